@@ -1,0 +1,89 @@
+#pragma once
+// The one interface between the platform's shared core and a desktop. Two
+// implementations exist, chosen at link time: x11/ (the real desktop) and
+// headless/ (a virtual desktop in memory, for tests and the demo recorder).
+// Each defines platform::backend().
+//
+// The core owns windows, messages, timers and input semantics; a backend
+// shows surfaces, reports the pointer and keeps time. Backends report input
+// through the functions of core/input.h.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/win32.h"
+
+namespace platform {
+
+inline constexpr std::uint64_t kNoDeadline = UINT64_MAX;
+
+struct WindowDesc {
+    HWND hwnd;
+    HWND owner;          // null for an unowned window
+    int x, y, width, height;
+    bool topmost;        // above ordinary windows
+    bool toolWindow;     // kept off the taskbar and pager
+    bool clickThrough;   // no pixel takes pointer input
+    bool tooltip;        // a tooltip window: never focused, above everything
+    std::string title;   // UTF-8
+};
+
+// A premultiplied ARGB32 surface (the byte order of a 32-bit DIB on a
+// little-endian machine). strideBytes is negative when rows run upward in
+// memory, as in a bottom-up DIB; topRow always points at the top row.
+struct SurfaceView {
+    const std::uint32_t* topRow;
+    std::ptrdiff_t strideBytes;
+    int width;
+    int height;
+
+    const std::uint32_t* row(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(topRow) +
+                                                      strideBytes * y);
+    }
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Connects to the desktop. On failure returns false and sets `error` to
+    // one line for the user.
+    virtual bool open(std::string& error) = 0;
+    virtual void close() = 0;
+
+    // The primary screen, and the part of it not taken by panels and docks.
+    virtual SIZE screenSize() = 0;
+    virtual RECT workArea() = 0;
+
+    // A window stays unmapped until its first present().
+    virtual bool createWindow(const WindowDesc& desc) = 0;
+    virtual void destroyWindow(HWND hwnd) = 0;
+    virtual void moveWindow(HWND hwnd, int x, int y) = 0;
+    // Shows the surface with its per-pixel alpha. The window's size follows
+    // the surface. With clickThrough no pixel takes input; otherwise pixels
+    // of alpha 0 let the pointer through to what lies below.
+    virtual void present(HWND hwnd, const SurfaceView& surface) = 0;
+
+    // Milliseconds on a monotonic clock.
+    virtual std::uint64_t now() = 0;
+    // Delivers pending desktop events through core/input.h, waiting until
+    // at most `deadline` (on the now() clock) for the first one.
+    virtual void waitEvents(std::uint64_t deadline) = 0;
+
+    // Hands a window move that starts at the pointer to the window manager.
+    // False: the core moves the window itself, following the pointer until
+    // the button is released.
+    virtual bool beginSystemMove(HWND hwnd, POINT screenPoint) = 0;
+
+    // A tooltip window shows `text` (UTF-8) near the pointer at screenPoint.
+    virtual void showTooltip(HWND tip, const std::string& text, POINT screenPoint) = 0;
+    virtual void hideTooltip(HWND tip) = 0;
+
+    // Opens a web address in the desktop's browser.
+    virtual void openUrl(const std::string& url) = 0;
+};
+
+Backend& backend();
+
+}  // namespace platform

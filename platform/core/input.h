@@ -1,0 +1,16 @@
+#pragma once
+// What backends report to the core. Positions are screen pixels; `target`
+// is the window that takes the pointer there (whose input shape is under it,
+// or that holds the pointer while a button is down), or null.
+#include <cstdint>
+
+#include "platform/win32.h"
+
+namespace platform::input {
+
+void pointerMoved(HWND target, POINT screen, std::uint64_t time);
+void buttonChanged(HWND target, bool pressed, POINT screen, std::uint64_t time);
+// The window manager moved a window.
+void windowMoved(HWND hwnd, POINT topLeft);
+
+}  // namespace platform::input

@@ -1,0 +1,3 @@
+#include "platform/mfc.h"
+
+int main() { return AfxWinMain(); }

@@ -1,0 +1,109 @@
+#pragma once
+// The virtual desktop that tests, benchmarks and the demo recorder run the
+// program on. It lives in memory with a virtual clock: when the program
+// waits, the clock jumps to its next timer or to the next scripted step, so
+// minutes of animation run in moments and every run is the same.
+//
+// Input is scripted: steps registered with at() run on the program's own
+// thread when the clock reaches their time, and move or press the virtual
+// pointer. Each pointer event goes to the topmost window whose pixel under
+// the pointer is not fully transparent, never to a click-through window.
+//
+// A program that would wait with no timer and no step left, or past the
+// time limit, makes the wait throw std::runtime_error instead of hanging.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace platform::headless {
+
+// A picture of premultiplied ARGB32 pixels, top row first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool writePng(const std::string& path) const;
+};
+
+struct TooltipInfo {
+    bool visible = false;
+    std::string text;  // UTF-8
+    RECT rect{};       // where the tip is drawn, screen pixels
+};
+
+class Desktop {
+public:
+    static Desktop& instance();
+
+    // Starts afresh: clock at 0, no steps, no windows' leftovers, pointer at
+    // (0, 0), nothing recorded. Windows of an earlier run must be gone.
+    void reset(SIZE screen = {1920, 1080}, RECT workArea = {0, 0, 1920, 1040});
+    // What lies under all windows in snapshots (default: mid grey).
+    void setBackdrop(Image backdrop);
+
+    std::uint64_t now() const { return m_now; }
+    // Runs fn on the program's thread once the clock reaches `time`.
+    void at(std::uint64_t time, std::function<void()> fn);
+    // Moves the clock on without delivering anything, as a busy program would see it.
+    void advance(std::uint64_t ms);
+    // Waiting past this virtual time throws (default: one virtual hour).
+    void setTimeLimit(std::uint64_t time) { m_timeLimit = time; }
+
+    // The pointer, acting at once (call these from steps).
+    void movePointer(int x, int y);
+    void pressButton();
+    void releaseButton();
+    POINT pointer() const { return m_pointer; }
+
+    // The window that takes input at a point, or null.
+    HWND windowAt(POINT screen) const;
+    // Mapped windows, bottom to top.
+    std::vector<HWND> stacking() const;
+    // The last surface shown on a window (empty before the first).
+    Image surfaceOf(HWND hwnd) const;
+    int presentCount(HWND hwnd) const;
+    // The composed desktop: backdrop, then windows bottom to top, then tooltips.
+    Image snapshot() const;
+
+    const std::vector<std::string>& openedUrls() const { return m_urls; }
+    TooltipInfo tooltip() const;
+
+    // The next window creation, or the next class registration, fails.
+    void failNextWindowCreation() { m_failNextWindow = true; }
+    void failNextClassRegistration();
+
+private:
+    friend class HeadlessBackend;
+    Desktop() = default;
+
+    struct Window;
+    struct Step {
+        std::uint64_t time;
+        std::uint64_t order;
+        std::function<void()> fn;
+    };
+    Window* find(HWND hwnd) const;
+    void deliverPointer(bool moved, int button);  // button: 0 none, 1 press, -1 release
+    bool runDueStep();
+
+    SIZE m_screen{1920, 1080};
+    RECT m_workArea{0, 0, 1920, 1040};
+    Image m_backdrop;
+    std::uint64_t m_now = 0;
+    std::uint64_t m_timeLimit = 3600 * 1000;
+    std::uint64_t m_stepOrder = 0;
+    std::vector<Step> m_steps;
+    std::vector<Window*> m_windows;  // creation order
+    POINT m_pointer{0, 0};
+    bool m_buttonDown = false;
+    HWND m_grab = nullptr;  // the window pressed on, which gets the pointer until release
+    bool m_failNextWindow = false;
+    std::vector<std::string> m_urls;
+};
+
+}  // namespace platform::headless
