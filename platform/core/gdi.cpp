@@ -1,0 +1,181 @@
+// Device contexts, DIB sections and layered-window updates. A memory DC
+// holds one bitmap at a time; the imaging classes draw into the DIB
+// selected there, and UpdateLayeredWindow shows a part of it on a window.
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <unordered_map>
+
+#include "core/gdi_objects.h"
+#include "core/window_table.h"
+
+namespace platform {
+namespace {
+
+// The largest side Cairo draws on; it also keeps a DIB's size well inside int.
+constexpr LONG kMaxDibSide = 32767;
+
+struct GdiBitmap {
+    std::unique_ptr<DibSection> dib;  // null for the stock placeholder
+    HDC selectedInto = nullptr;       // a DIB is selected into at most one DC
+};
+
+enum class DcKind { Screen, Window, Memory };
+
+struct DeviceContext {
+    DcKind kind;
+    HWND hwnd;         // the window of a window DC
+    HGDIOBJ selected;  // the bitmap selected into a memory DC
+};
+
+// Handles are numbers from one counter and never reused, so a stale or
+// mistaken handle finds nothing instead of someone else's object.
+struct GdiTable {
+    std::uintptr_t lastHandle = 0;
+    std::unordered_map<std::uintptr_t, DeviceContext> dcs;
+    std::unordered_map<std::uintptr_t, GdiBitmap> bitmaps;
+    HGDIOBJ stockBitmap;  // what a new memory DC holds: selectable anywhere, never freed
+
+    GdiTable() { stockBitmap = addBitmap(nullptr); }
+
+    std::uintptr_t nextHandle() { return ++lastHandle; }
+
+    HGDIOBJ addBitmap(std::unique_ptr<DibSection> dib) {
+        std::uintptr_t id = nextHandle();
+        bitmaps[id].dib = std::move(dib);
+        return reinterpret_cast<HGDIOBJ>(id);
+    }
+
+    HDC addDc(DeviceContext dc) {
+        std::uintptr_t id = nextHandle();
+        dcs.emplace(id, dc);
+        return reinterpret_cast<HDC>(id);
+    }
+
+    DeviceContext* findDc(HDC hdc) {
+        auto it = dcs.find(reinterpret_cast<std::uintptr_t>(hdc));
+        return it == dcs.end() ? nullptr : &it->second;
+    }
+
+    GdiBitmap* findBitmap(HGDIOBJ h) {
+        auto it = bitmaps.find(reinterpret_cast<std::uintptr_t>(h));
+        return it == bitmaps.end() ? nullptr : &it->second;
+    }
+};
+
+GdiTable& gdiTable() {
+    static GdiTable table;
+    return table;
+}
+
+DeviceContext* findMemoryDc(HDC hdc) {
+    DeviceContext* dc = gdiTable().findDc(hdc);
+    return dc && dc->kind == DcKind::Memory ? dc : nullptr;
+}
+
+}  // namespace
+
+SurfaceView DibSection::view() const {
+    const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(width) * sizeof(std::uint32_t);
+    if (!bottomUp) return {bits.get(), rowBytes, width, height};
+    return {bits.get() + static_cast<std::ptrdiff_t>(height - 1) * width, -rowBytes, width, height};
+}
+
+DibSection* selectedDib(HDC hdc) {
+    DeviceContext* dc = findMemoryDc(hdc);
+    if (!dc) return nullptr;
+    GdiBitmap* bitmap = gdiTable().findBitmap(dc->selected);
+    return bitmap ? bitmap->dib.get() : nullptr;
+}
+
+}  // namespace platform
+
+using platform::DcKind;
+using platform::gdiTable;
+
+HDC GetDC(HWND hWnd) {
+    if (hWnd && !platform::findWindow(hWnd)) return nullptr;
+    return gdiTable().addDc({hWnd ? DcKind::Window : DcKind::Screen, hWnd, nullptr});
+}
+
+int ReleaseDC(HWND hWnd, HDC hDC) {
+    platform::DeviceContext* dc = gdiTable().findDc(hDC);
+    if (!dc || dc->kind == DcKind::Memory || dc->hwnd != hWnd) return 0;
+    gdiTable().dcs.erase(reinterpret_cast<std::uintptr_t>(hDC));
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC hdc) {
+    if (hdc && !gdiTable().findDc(hdc)) return nullptr;
+    return gdiTable().addDc({DcKind::Memory, nullptr, gdiTable().stockBitmap});
+}
+
+BOOL DeleteDC(HDC hdc) {
+    platform::DeviceContext* dc = platform::findMemoryDc(hdc);
+    if (!dc) return FALSE;  // DCs from GetDC go back through ReleaseDC
+    if (platform::GdiBitmap* bitmap = gdiTable().findBitmap(dc->selected)) bitmap->selectedInto = nullptr;
+    gdiTable().dcs.erase(reinterpret_cast<std::uintptr_t>(hdc));
+    return TRUE;
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, void* hSection, DWORD) {
+    if (ppvBits) *ppvBits = nullptr;
+    if (!pbmi || usage != DIB_RGB_COLORS || hSection) return nullptr;
+    const BITMAPINFOHEADER& header = pbmi->bmiHeader;
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB) return nullptr;
+    const std::int64_t width = header.biWidth;
+    const std::int64_t height = header.biHeight < 0 ? -std::int64_t{header.biHeight} : header.biHeight;
+    if (width <= 0 || height <= 0 || width > platform::kMaxDibSide || height > platform::kMaxDibSide) return nullptr;
+
+    std::unique_ptr<std::uint32_t[]> bits(new (std::nothrow) std::uint32_t[width * height]());
+    if (!bits) return nullptr;
+    if (ppvBits) *ppvBits = bits.get();
+    auto dib = std::make_unique<platform::DibSection>(platform::DibSection{
+        static_cast<int>(width), static_cast<int>(height), header.biHeight > 0, std::move(bits)});
+    return static_cast<HBITMAP>(gdiTable().addBitmap(std::move(dib)));
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
+    platform::DeviceContext* dc = platform::findMemoryDc(hdc);
+    platform::GdiBitmap* bitmap = gdiTable().findBitmap(h);
+    if (!dc || !bitmap) return nullptr;
+    if (bitmap->dib && bitmap->selectedInto && bitmap->selectedInto != hdc) return nullptr;
+
+    HGDIOBJ previous = dc->selected;
+    if (platform::GdiBitmap* old = gdiTable().findBitmap(previous)) old->selectedInto = nullptr;
+    if (bitmap->dib) bitmap->selectedInto = hdc;
+    dc->selected = h;
+    return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ ho) {
+    platform::GdiBitmap* bitmap = gdiTable().findBitmap(ho);
+    if (!bitmap || bitmap->selectedInto) return FALSE;
+    if (ho == gdiTable().stockBitmap) return TRUE;  // stock objects are never freed; deleting one is harmless
+    gdiTable().bitmaps.erase(reinterpret_cast<std::uintptr_t>(ho));
+    return TRUE;
+}
+
+// Only premultiplied per-pixel alpha is supported: ULW_ALPHA with
+// AC_SRC_OVER, AC_SRC_ALPHA and a constant alpha of 255.
+BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc, POINT* pptSrc, COLORREF,
+                         BLENDFUNCTION* pblend, DWORD dwFlags) {
+    if (!platform::findWindow(hWnd) || dwFlags != ULW_ALPHA || !pblend || !psize) return FALSE;
+    if (pblend->BlendOp != AC_SRC_OVER || pblend->BlendFlags != 0 || pblend->SourceConstantAlpha != 255 ||
+        pblend->AlphaFormat != AC_SRC_ALPHA) {
+        return FALSE;
+    }
+    const platform::DibSection* dib = platform::selectedDib(hdcSrc);
+    if (!dib) return FALSE;
+    const POINT src = pptSrc ? *pptSrc : POINT{0, 0};
+    if (src.x < 0 || src.y < 0 || psize->cx <= 0 || psize->cy <= 0 ||
+        std::int64_t{src.x} + psize->cx > dib->width || std::int64_t{src.y} + psize->cy > dib->height) {
+        return FALSE;
+    }
+
+    if (pptDst) platform::moveWindowTo(hWnd, pptDst->x, pptDst->y);
+    platform::SurfaceView whole = dib->view();
+    platform::SurfaceView part{whole.row(src.y) + src.x, whole.strideBytes, psize->cx, psize->cy};
+    platform::presentSurface(hWnd, part);
+    return TRUE;
+}

@@ -1,0 +1,139 @@
+// Drawing images onto the DIB selected into a device context, or onto
+// another image, through a world transform.
+#include <new>
+
+#include "core/gdi_objects.h"
+#include "core/imaging_pixels.h"
+
+namespace Gdiplus {
+
+struct Graphics::Target {
+    // Either a memory DC, whose selected DIB is looked up at each call so a
+    // DIB swapped out or freed in the meantime is never written to...
+    HDC hdc = nullptr;
+    // ...or an image's picture, held by a reference of our own so it
+    // outlives the image if need be.
+    cairo_surface_t* picture = nullptr;
+    // Drawing coordinates to display coordinates.
+    cairo_matrix_t world;
+
+    Target(HDC dc, cairo_surface_t* surface) : hdc(dc), picture(surface) { cairo_matrix_init_identity(&world); }
+    ~Target() { cairo_surface_destroy(picture); }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+};
+
+namespace {
+
+// A surface over the DIB's memory, and the flip that puts display row 0 at
+// the bottom of the memory of a bottom-up DIB.
+cairo_surface_t* surfaceOnDib(const platform::DibSection& dib, cairo_matrix_t& base) {
+    cairo_matrix_init_identity(&base);
+    if (dib.bottomUp) cairo_matrix_init(&base, 1, 0, 0, -1, 0, dib.height);
+    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(dib.bits.get()),
+                                               CAIRO_FORMAT_ARGB32, dib.width, dib.height,
+                                               dib.width * static_cast<int>(sizeof(std::uint32_t)));
+}
+
+}  // namespace
+
+Graphics::Graphics(HDC hdc) {
+    if (!platform::imagingCallAllowed()) {
+        SetStatus(GdiplusNotInitialized);
+        return;
+    }
+    if (!platform::selectedDib(hdc)) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    m_target = new (std::nothrow) Target(hdc, nullptr);
+    if (!m_target) SetStatus(OutOfMemory);
+}
+
+Graphics::Graphics(Image* image) {
+    if (!platform::imagingCallAllowed()) {
+        SetStatus(GdiplusNotInitialized);
+        return;
+    }
+    if (!image || !image->m_pixels) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    cairo_surface_t* picture = image->m_pixels->surface;
+    m_target = new (std::nothrow) Target(nullptr, cairo_surface_reference(picture));
+    if (!m_target) {
+        cairo_surface_destroy(picture);
+        SetStatus(OutOfMemory);
+    }
+}
+
+Graphics::~Graphics() {
+    platform::imagingCallAllowed();  // after shut-down this only counts; the memory goes all the same
+    delete m_target;
+}
+
+// A null image or one without a picture is an error; a rectangle with no
+// area is simply nothing to draw.
+Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
+    if (!platform::imagingCallAllowed()) return SetStatus(GdiplusNotInitialized);
+    if (!m_target || !image || !image->m_pixels) return SetStatus(InvalidParameter);
+    if (width <= 0 || height <= 0) return Ok;
+
+    cairo_surface_t* surface;
+    cairo_matrix_t toSurface = m_target->world;
+    if (m_target->hdc) {
+        const platform::DibSection* dib = platform::selectedDib(m_target->hdc);
+        if (!dib) return SetStatus(InvalidParameter);
+        cairo_matrix_t base;
+        surface = surfaceOnDib(*dib, base);
+        cairo_matrix_multiply(&toSurface, &m_target->world, &base);
+    } else {
+        surface = cairo_surface_reference(m_target->picture);
+    }
+
+    cairo_surface_t* source = image->m_pixels->surface;
+    const int sourceWidth = cairo_image_surface_get_width(source);
+    const int sourceHeight = cairo_image_surface_get_height(source);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_matrix(cr, &toSurface);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, static_cast<double>(width) / sourceWidth, static_cast<double>(height) / sourceHeight);
+    // The default filter (GOOD) scales smoothly and copies exactly at scale 1.
+    // PAD keeps the picture's edge pixels up to the rectangle's edge.
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr, 0, 0, sourceWidth, sourceHeight);
+    cairo_fill(cr);
+    const Status status = platform::statusFromCairo(cairo_status(cr));
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return SetStatus(status);
+}
+
+Status Graphics::SetTransform(const Matrix* matrix) {
+    if (!platform::imagingCallAllowed()) return SetStatus(GdiplusNotInitialized);
+    if (!m_target || !matrix) return SetStatus(InvalidParameter);
+    REAL m[6];
+    matrix->GetElements(m);
+    cairo_matrix_t world;
+    cairo_matrix_init(&world, m[0], m[1], m[2], m[3], m[4], m[5]);
+    // A flat transform would put the Cairo context in an error state at the next draw.
+    cairo_matrix_t inverse = world;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return SetStatus(InvalidParameter);
+    m_target->world = world;
+    return Ok;
+}
+
+Status Graphics::GetLastStatus() const {
+    Status status = m_lastResult;
+    m_lastResult = Ok;
+    return status;
+}
+
+Status Graphics::SetStatus(Status status) const {
+    if (status != Ok) m_lastResult = status;
+    return status;
+}
+
+}  // namespace Gdiplus

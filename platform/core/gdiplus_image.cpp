@@ -1,0 +1,121 @@
+// Images: PNGs decoded from a stream, and blank ARGB bitmaps. Each holds its
+// picture as an ARGB32 Cairo surface, or none when it could not be made.
+#include <new>
+
+#include "core/imaging_pixels.h"
+
+namespace Gdiplus {
+namespace {
+
+// Cairo's PNG reader wants exactly `length` bytes, so short reads are
+// repeated until the stream runs dry.
+cairo_status_t readStream(void* closure, unsigned char* data, unsigned int length) {
+    auto* stream = static_cast<IStream*>(closure);
+    while (length > 0) {
+        ULONG got = 0;
+        if (FAILED(stream->Read(data, length, &got)) || got == 0 || got > length) return CAIRO_STATUS_READ_ERROR;
+        data += got;
+        length -= got;
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The PNG on the stream as an ARGB32 surface (possibly a Cairo error
+// surface). Opaque and grey PNGs decode to other formats, so those are
+// painted onto an ARGB32 surface.
+cairo_surface_t* decodePng(IStream* stream) {
+    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readStream, stream);
+    if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_format(decoded) == CAIRO_FORMAT_ARGB32) {
+        return decoded;
+    }
+    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(decoded),
+                                                       cairo_image_surface_get_height(decoded));
+    cairo_t* cr = cairo_create(argb);
+    cairo_set_source_surface(cr, decoded, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(decoded);
+    return argb;
+}
+
+// Takes a new surface as a picture; on failure frees it, sets `status` and gives null.
+ImagePixels* adoptSurface(cairo_surface_t* surface, Status& status) {
+    status = platform::statusFromCairo(cairo_surface_status(surface));
+    ImagePixels* pixels = status == Ok ? new (std::nothrow) ImagePixels(surface) : nullptr;
+    if (!pixels) {
+        cairo_surface_destroy(surface);
+        if (status == Ok) status = OutOfMemory;
+    }
+    return pixels;
+}
+
+}  // namespace
+
+Image::Image(IStream* stream, BOOL) {
+    if (!platform::imagingCallAllowed()) {
+        SetStatus(GdiplusNotInitialized);
+        return;
+    }
+    if (!stream) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    stream->AddRef();  // the stream stays with the image for its whole life
+    m_stream = stream;
+    LARGE_INTEGER start{0};
+    Status status = UnknownImageFormat;
+    if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) m_pixels = adoptSurface(decodePng(stream), status);
+    // Whatever Cairo reports for bytes that are not a whole PNG, they are not an image we know.
+    if (status != Ok) SetStatus(status == OutOfMemory ? OutOfMemory : UnknownImageFormat);
+}
+
+Image::~Image() {
+    platform::imagingCallAllowed();  // after shut-down this only counts; the memory goes all the same
+    delete m_pixels;
+    if (m_stream) m_stream->Release();
+}
+
+UINT Image::GetWidth() {
+    if (!platform::imagingCallAllowed()) {
+        SetStatus(GdiplusNotInitialized);
+        return 0;
+    }
+    return m_pixels ? cairo_image_surface_get_width(m_pixels->surface) : 0;
+}
+
+UINT Image::GetHeight() {
+    if (!platform::imagingCallAllowed()) {
+        SetStatus(GdiplusNotInitialized);
+        return 0;
+    }
+    return m_pixels ? cairo_image_surface_get_height(m_pixels->surface) : 0;
+}
+
+Status Image::GetLastStatus() const {
+    Status status = m_lastResult;
+    m_lastResult = Ok;
+    return status;
+}
+
+Status Image::SetStatus(Status status) const {
+    if (status != Ok) m_lastResult = status;
+    return status;
+}
+
+Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
+    if (!platform::imagingCallAllowed()) {
+        SetStatus(GdiplusNotInitialized);
+        return;
+    }
+    if (format != PixelFormat32bppARGB || width <= 0 || height <= 0) {
+        SetStatus(InvalidParameter);
+        return;
+    }
+    Status status;  // a new Cairo surface is cleared to transparent
+    m_pixels = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), status);
+    SetStatus(status);
+}
+
+}  // namespace Gdiplus
