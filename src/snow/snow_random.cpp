@@ -1,0 +1,5 @@
+#include "snow/snow_random.h"
+
+#include <cstdlib>
+
+int SnowRand() { return std::rand(); }
