@@ -27,7 +27,18 @@ struct WindowRecord {
     RECT rect;               // screen pixels
     CWnd* object;            // attached framework object, or null
     bool presented = false;  // a surface has been shown
+    bool destroying = false;
 };
+
+// Makes a window and attaches the object to it (which may be null). A null
+// class name makes a tooltip window. Null when the class is unknown, the
+// owner is gone or the desktop refuses the window.
+HWND createWindow(CWnd* object, DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
+                  int width, int height, HWND owner);
+// Registers a class; true also when it is already registered.
+bool registerClass(const WNDCLASSW& wc);
+// Lets tests make the next class registration fail.
+void failNextClassRegistration();
 
 // The live window for a handle, or null.
 WindowRecord* findWindow(HWND hwnd);

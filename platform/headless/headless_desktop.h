@@ -13,6 +13,7 @@
 // time limit, makes the wait throw std::runtime_error instead of hanging.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,16 +80,31 @@ public:
 
 private:
     friend class HeadlessBackend;
-    Desktop() = default;
+    Desktop();
+    ~Desktop();
 
-    struct Window;
+    struct Window {
+        HWND hwnd;
+        HWND owner;
+        int x, y;
+        bool topmost, clickThrough, tooltip;
+        std::uint64_t order;  // creation order
+        bool mapped = false;
+        int presents = 0;
+        Image surface;
+        std::string text;  // a tooltip's text
+    };
     struct Step {
         std::uint64_t time;
         std::uint64_t order;
         std::function<void()> fn;
     };
+
     Window* find(HWND hwnd) const;
-    void deliverPointer(bool moved, int button);  // button: 0 none, 1 press, -1 release
+    std::vector<const Window*> bottomToTop() const;
+    // Reports the pointer to the window that takes it; button: 0 none, 1 press, -1 release.
+    void deliverPointer(int button);
+    // Runs the earliest step that is due; false when none is.
     bool runDueStep();
 
     SIZE m_screen{1920, 1080};
@@ -96,12 +112,12 @@ private:
     Image m_backdrop;
     std::uint64_t m_now = 0;
     std::uint64_t m_timeLimit = 3600 * 1000;
-    std::uint64_t m_stepOrder = 0;
+    std::uint64_t m_order = 0;
     std::vector<Step> m_steps;
-    std::vector<Window*> m_windows;  // creation order
+    std::vector<std::unique_ptr<Window>> m_windows;
     POINT m_pointer{0, 0};
     bool m_buttonDown = false;
-    HWND m_grab = nullptr;  // the window pressed on, which gets the pointer until release
+    HWND m_grab = nullptr;  // the window pressed on, which has the pointer until the release
     bool m_failNextWindow = false;
     std::vector<std::string> m_urls;
 };

@@ -91,7 +91,7 @@ protected:                                          \
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                       \
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                \
     const AFX_MSGMAP* theClass::GetThisMessageMap() {                                                \
-        typedef theClass ThisClass;                                                                  \
+        using ThisClass [[maybe_unused]] = theClass;                                                 \
         typedef baseClass TheBaseClass;                                                              \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 #define END_MESSAGE_MAP()                                                                  \
@@ -212,6 +212,9 @@ public:
 
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
     BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT lpRectTool, UINT_PTR nIDTool);
+    int GetToolCount() const;
+    // The text of the tool with this window and id; FALSE when there is none.
+    BOOL GetText(std::wstring& text, CWnd* pWnd, UINT_PTR nIDTool) const;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -1,0 +1,102 @@
+// The application object, its message loop and the framework's entry.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/backend.h"
+#include "core/input_state.h"
+#include "core/message_queue.h"
+#include "core/window_table.h"
+#include "platform/mfc.h"
+
+namespace {
+CWinApp* g_app = nullptr;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) { g_app = this; }
+
+CWinApp::~CWinApp() {
+    if (g_app == this) g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::Run() {
+    for (;;) {
+        if (!GetMessageW(&m_msgCur, nullptr, 0, 0)) return ExitInstance();
+        if (!PreTranslateMessage(&m_msgCur)) {
+            TranslateMessage(&m_msgCur);
+            DispatchMessageW(&m_msgCur);
+        }
+    }
+}
+
+int CWinApp::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+
+BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
+    HWND main = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
+    // From the target up through its owners to the main window.
+    for (HWND h = pMsg->hwnd; h != nullptr;) {
+        const platform::WindowRecord* w = platform::findWindow(h);
+        if (w == nullptr) break;
+        if (w->object != nullptr && w->object->PreTranslateMessage(pMsg)) return TRUE;
+        if (h == main) return FALSE;
+        h = w->owner;
+    }
+    return m_pMainWnd != nullptr && m_pMainWnd->PreTranslateMessage(pMsg);
+}
+
+// There is no help file to open; the command exists so that maps can name it.
+void CWinApp::OnHelp() {}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() { return g_app != nullptr ? g_app->m_pMainWnd : nullptr; }
+
+HINSTANCE AfxGetInstanceHandle() { return GetModuleHandleW(nullptr); }
+
+// Controls hosted in containers do not exist here, so there is nothing to enable.
+void AfxEnableControlContainer(void*) {}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce) {
+    return picce != nullptr && picce->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}
+
+HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
+    // Only the standard arrow exists; the desktop draws it.
+    static int arrow;
+    if (hInstance == nullptr && lpCursorName == IDC_ARROW) return reinterpret_cast<HCURSOR>(&arrow);
+    return nullptr;
+}
+
+int AfxWinMain() {
+    std::string error;
+    platform::Backend& backend = platform::backend();
+    if (!backend.open(error)) {
+        std::fprintf(stderr, "tivorel: %s\n", error.c_str());
+        return EXIT_FAILURE;
+    }
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr) {
+        std::fprintf(stderr, "tivorel: no application object\n");
+        backend.close();
+        return EXIT_FAILURE;
+    }
+    platform::resetMessageQueue();
+    platform::resetInput();
+    app->m_msgCur = MSG{};
+    if (app->m_pszAppName == nullptr) app->m_pszAppName = L"tivorel";
+
+    int code;
+    if (!app->InitInstance()) {
+        if (app->m_pMainWnd != nullptr) app->m_pMainWnd->DestroyWindow();
+        code = app->ExitInstance();
+    } else {
+        code = app->Run();
+    }
+    backend.close();
+    return code;
+}

@@ -1,0 +1,195 @@
+// The virtual desktop: windows as the program last showed them, a scripted
+// pointer, a virtual clock and what the program asked of the desktop.
+#include "headless/headless_desktop.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/input.h"
+#include "core/window_table.h"
+
+namespace platform::headless {
+namespace {
+
+constexpr std::uint32_t kBackdropGrey = 0xFF808080;
+
+cairo_surface_t* wrap(const Image& image) {
+    return cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())), CAIRO_FORMAT_ARGB32,
+        image.width, image.height, image.width * 4);
+}
+
+bool inside(int x, int y, int left, int top, const Image& image) {
+    return x >= left && y >= top && x < left + image.width && y < top + image.height;
+}
+
+}  // namespace
+
+bool Image::writePng(const std::string& path) const {
+    cairo_surface_t* surface = wrap(*this);
+    bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+Desktop::Desktop() = default;
+Desktop::~Desktop() = default;
+
+Desktop& Desktop::instance() {
+    static Desktop desktop;
+    return desktop;
+}
+
+void Desktop::reset(SIZE screen, RECT workArea) {
+    // Windows left over from a run that failed half-way go with the old desktop.
+    for (HWND hwnd : platform::liveWindows()) DestroyWindow(hwnd);
+    m_windows.clear();
+    m_screen = screen;
+    m_workArea = workArea;
+    m_backdrop = Image{};
+    m_now = 0;
+    m_timeLimit = 3600 * 1000;
+    m_steps.clear();
+    m_pointer = POINT{0, 0};
+    m_buttonDown = false;
+    m_grab = nullptr;
+    m_failNextWindow = false;
+    m_urls.clear();
+}
+
+void Desktop::setBackdrop(Image backdrop) { m_backdrop = std::move(backdrop); }
+
+void Desktop::at(std::uint64_t time, std::function<void()> fn) {
+    m_steps.push_back(Step{time, m_order++, std::move(fn)});
+}
+
+void Desktop::advance(std::uint64_t ms) { m_now += ms; }
+
+bool Desktop::runDueStep() {
+    auto due = std::min_element(m_steps.begin(), m_steps.end(), [](const Step& a, const Step& b) {
+        return a.time != b.time ? a.time < b.time : a.order < b.order;
+    });
+    if (due == m_steps.end() || due->time > m_now) return false;
+    std::function<void()> fn = std::move(due->fn);
+    m_steps.erase(due);
+    fn();
+    return true;
+}
+
+void Desktop::failNextClassRegistration() { platform::failNextClassRegistration(); }
+
+Desktop::Window* Desktop::find(HWND hwnd) const {
+    for (const auto& w : m_windows)
+        if (w->hwnd == hwnd) return w.get();
+    return nullptr;
+}
+
+// Unowned windows in creation order, topmost ones above the others; each
+// owned window right above its owner; tooltips above everything.
+std::vector<const Desktop::Window*> Desktop::bottomToTop() const {
+    std::vector<const Window*> order;
+    auto addWithOwned = [&](auto& self, const Window* w) -> void {
+        order.push_back(w);
+        for (const auto& other : m_windows)
+            if (other->owner == w->hwnd && !other->tooltip) self(self, other.get());
+    };
+    for (bool topmost : {false, true})
+        for (const auto& w : m_windows)
+            if (w->owner == nullptr && !w->tooltip && w->topmost == topmost) addWithOwned(addWithOwned, w.get());
+    for (const auto& w : m_windows)
+        if (w->tooltip) order.push_back(w.get());
+    return order;
+}
+
+std::vector<HWND> Desktop::stacking() const {
+    std::vector<HWND> out;
+    for (const Window* w : bottomToTop())
+        if (w->mapped) out.push_back(w->hwnd);
+    return out;
+}
+
+HWND Desktop::windowAt(POINT screen) const {
+    std::vector<const Window*> order = bottomToTop();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const Window* w = *it;
+        if (!w->mapped || w->clickThrough || !inside(screen.x, screen.y, w->x, w->y, w->surface)) continue;
+        if ((w->surface.at(screen.x - w->x, screen.y - w->y) >> 24) != 0) return w->hwnd;
+    }
+    return nullptr;
+}
+
+Image Desktop::surfaceOf(HWND hwnd) const {
+    const Window* w = find(hwnd);
+    return w != nullptr ? w->surface : Image{};
+}
+
+int Desktop::presentCount(HWND hwnd) const {
+    const Window* w = find(hwnd);
+    return w != nullptr ? w->presents : 0;
+}
+
+TooltipInfo Desktop::tooltip() const {
+    for (const auto& w : m_windows)
+        if (w->tooltip && w->mapped)
+            return TooltipInfo{true, w->text, RECT{w->x, w->y, w->x + w->surface.width, w->y + w->surface.height}};
+    return TooltipInfo{};
+}
+
+Image Desktop::snapshot() const {
+    Image shot{m_screen.cx, m_screen.cy, {}};
+    shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, kBackdropGrey);
+    cairo_surface_t* target = wrap(shot);
+    cairo_t* cr = cairo_create(target);
+    auto paint = [&](const Image& image, int x, int y) {
+        if (image.width == 0 || image.height == 0) return;
+        cairo_surface_t* source = wrap(image);
+        cairo_set_source_surface(cr, source, x, y);
+        cairo_paint(cr);
+        cairo_surface_destroy(source);
+    };
+    paint(m_backdrop, 0, 0);
+    for (const Window* w : bottomToTop())
+        if (w->mapped) paint(w->surface, w->x, w->y);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    return shot;
+}
+
+void Desktop::movePointer(int x, int y) {
+    m_pointer = POINT{x, y};
+    deliverPointer(0);
+}
+
+void Desktop::pressButton() {
+    if (m_buttonDown) return;
+    m_buttonDown = true;
+    deliverPointer(1);
+}
+
+void Desktop::releaseButton() {
+    if (!m_buttonDown) return;
+    m_buttonDown = false;
+    deliverPointer(-1);
+}
+
+void Desktop::deliverPointer(int button) {
+    // While the button is down the window pressed on keeps the pointer, as
+    // a desktop's implicit grab does.
+    HWND target = m_grab != nullptr ? m_grab : windowAt(m_pointer);
+    if (button == 0) {
+        platform::input::pointerMoved(target, m_pointer, m_now);
+        return;
+    }
+    if (button > 0) m_grab = target;
+    platform::input::buttonChanged(target, button > 0, m_pointer, m_now);
+    if (button < 0) {
+        m_grab = nullptr;
+        HWND under = windowAt(m_pointer);
+        if (under != target) platform::input::pointerMoved(under, m_pointer, m_now);
+    }
+}
+
+}  // namespace platform::headless
