@@ -1,0 +1,175 @@
+// The event loop: waiting on the connection until the core's next timer,
+// and turning X events into pointer input, moves and repaints.
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+
+#include "core/input.h"
+#include "x11/x11_platform.h"
+
+namespace platform::x11 {
+namespace {
+
+using Handler = void (X11Backend::*)(XEvent&);
+
+}  // namespace
+
+void X11Backend::waitEvents(std::uint64_t deadline) {
+    reapChildren();
+    // XPending sends what we queued and reads what the server sent.
+    while (!XPending(m_display)) {
+        int timeout = -1;
+        if (deadline != kNoDeadline) {
+            const std::uint64_t t = now();
+            if (t >= deadline)
+                return;
+            timeout = static_cast<int>(std::min<std::uint64_t>(deadline - t, INT_MAX));
+        }
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        const int ready = poll(&fd, 1, timeout);
+        if (ready == 0)
+            return;
+        if (ready < 0 && errno != EINTR)
+            return;
+    }
+    while (XPending(m_display)) {
+        XEvent e;
+        XNextEvent(m_display, &e);
+        handle(e);
+    }
+    reapChildren();
+}
+
+void X11Backend::handle(XEvent& e) {
+    static const std::array<Handler, LASTEvent> handlers = [] {
+        std::array<Handler, LASTEvent> table{};
+        table[ButtonPress] = &X11Backend::onButton;
+        table[ButtonRelease] = &X11Backend::onButton;
+        table[MotionNotify] = &X11Backend::onMotion;
+        table[EnterNotify] = &X11Backend::onCrossing;
+        table[LeaveNotify] = &X11Backend::onCrossing;
+        table[ConfigureNotify] = &X11Backend::onConfigure;
+        table[MapNotify] = &X11Backend::onMap;
+        table[Expose] = &X11Backend::onExpose;
+        table[ReparentNotify] = &X11Backend::onReparent;
+        table[PropertyNotify] = &X11Backend::onProperty;
+        return table;
+    }();
+    if (e.type >= 0 && e.type < LASTEvent && handlers[e.type])
+        (this->*handlers[e.type])(e);
+}
+
+void X11Backend::reportPointer(HWND target, int rootX, int rootY) {
+    input::pointerMoved(target, toScreen(rootX, rootY), now());
+}
+
+// While button 1 is down on one of our windows, X sends every pointer event
+// to that window (an implicit grab), and so does the core: it is the target.
+void X11Backend::onMotion(XEvent& e) {
+    // Only the latest position matters: skip a motion that the next queued
+    // event supersedes.
+    XEvent next;
+    if (XEventsQueued(m_display, QueuedAlready) > 0) {
+        XPeekEvent(m_display, &next);
+        if (next.type == MotionNotify && next.xmotion.window == e.xmotion.window)
+            return;
+    }
+    const X11Window* w = find(e.xmotion.window);
+    if (!w)
+        return;
+    reportPointer(m_grab ? m_grab : w->hwnd, e.xmotion.x_root, e.xmotion.y_root);
+}
+
+void X11Backend::onCrossing(XEvent& e) {
+    const XCrossingEvent& c = e.xcrossing;
+    const X11Window* w = find(c.window);
+    if (!w)
+        return;
+    // A grab by someone else (the window manager's move loop, a menu) takes
+    // the pointer from us even though it has not moved: from then on we hear
+    // nothing of it, so it counts as gone until the grab ends.
+    if (c.type == EnterNotify && c.mode != NotifyGrab)
+        m_under = w->hwnd;
+    else if (m_under == w->hwnd)
+        m_under = nullptr;
+    reportPointer(m_grab ? m_grab : m_under, c.x_root, c.y_root);
+}
+
+void X11Backend::onButton(XEvent& e) {
+    const XButtonEvent& b = e.xbutton;
+    const X11Window* w = find(b.window);
+    if (!w || b.button != Button1)
+        return;
+    const POINT at = toScreen(b.x_root, b.y_root);
+    if (e.type == ButtonPress) {
+        m_grab = w->hwnd;
+        input::buttonChanged(m_grab, true, at, now());
+        return;
+    }
+    const HWND target = m_grab ? m_grab : w->hwnd;
+    m_grab = nullptr;
+    input::buttonChanged(target, false, at, now());
+    // Crossings during the grab were told to the grabbing window only; now
+    // the pointer belongs to whatever lies under it.
+    if (m_under != target)
+        reportPointer(m_under, b.x_root, b.y_root);
+}
+
+void X11Backend::onConfigure(XEvent& e) {
+    const XConfigureEvent& c = e.xconfigure;
+    if (c.event == m_root && !find(c.window)) {
+        // Another program's window mapped or restacked over ours.
+        if (!m_wmRunning && !c.override_redirect)
+            raiseOurWindows();
+        return;
+    }
+    X11Window* w = find(c.window);
+    if (!w || c.event != c.window || c.serial < w->moveSerial)
+        return;  // our own window seen from the root, or older than our last move
+    // A window manager tells where it put the frame in a synthetic event,
+    // in root coordinates; a real one inside a frame is frame-relative.
+    POINT at{c.x, c.y};
+    if (!c.send_event && w->reparented) {
+        Window child;
+        int x, y;
+        if (!XTranslateCoordinates(m_display, w->id, m_root, 0, 0, &x, &y, &child))
+            return;
+        at = {x, y};
+    }
+    if (at.x == w->position.x && at.y == w->position.y)
+        return;
+    w->position = at;
+    input::windowMoved(w->hwnd, toScreen(at.x, at.y));
+}
+
+void X11Backend::onMap(XEvent& e) {
+    if (!m_wmRunning && e.xmap.event == m_root && !e.xmap.override_redirect && !find(e.xmap.window))
+        raiseOurWindows();
+}
+
+// Without a compositor, uncovered parts of a window must be painted again;
+// with one, a window is exposed once when it first shows.
+void X11Backend::onExpose(XEvent& e) {
+    X11Window* w = find(e.xexpose.window);
+    if (!w || !w->image)
+        return;
+    const int right = std::min(e.xexpose.x + e.xexpose.width, w->image->width);
+    const int bottom = std::min(e.xexpose.y + e.xexpose.height, w->image->height);
+    if (right > e.xexpose.x && bottom > e.xexpose.y)
+        putPixels(*w, e.xexpose.x, e.xexpose.y, right - e.xexpose.x, bottom - e.xexpose.y);
+}
+
+void X11Backend::onReparent(XEvent& e) {
+    if (X11Window* w = find(e.xreparent.window))
+        w->reparented = e.xreparent.parent != m_root;
+}
+
+void X11Backend::onProperty(XEvent& e) {
+    if (e.xproperty.window == m_root && e.xproperty.atom == m_atoms.netSupportingWmCheck)
+        m_wmRunning = windowManagerRunning();
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,159 @@
+// The connection to the X server: opening and closing it, the ARGB visual,
+// the atoms, error handling and the clock.
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "x11/x11_platform.h"
+
+namespace platform {
+
+Backend& backend() {
+    static x11::X11Backend instance;
+    return instance;
+}
+
+namespace x11 {
+namespace {
+
+int onIoError(Display*) {
+    std::fputs("tivorel: lost the connection to the X server\n", stderr);
+    _exit(1);
+}
+
+int onXError(Display* display, XErrorEvent* e) {
+    // Our windows can be gone before a request about them reaches the server
+    // (an owner destroyed first, a race with the window manager): harmless.
+    if (e->error_code == BadWindow || e->error_code == BadDrawable)
+        return 0;
+    char text[128];
+    XGetErrorText(display, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "tivorel: X error: %s (request %d.%d)\n", text, e->request_code, e->minor_code);
+    return 0;
+}
+
+}  // namespace
+
+bool X11Backend::open(std::string& error) {
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display) {
+        const char* name = std::getenv("DISPLAY");
+        error = std::string("cannot open display \"") + (name && *name ? name : "(unset)") + "\"";
+        return false;
+    }
+    XSetIOErrorHandler(onIoError);
+    XSetErrorHandler(onXError);
+    // xdg-open and the browser it starts must not keep our connection open.
+    fcntl(ConnectionNumber(m_display), F_SETFD, FD_CLOEXEC);
+
+    m_screen = DefaultScreen(m_display);
+    m_root = RootWindow(m_display, m_screen);
+
+    // Per-pixel alpha needs a 32-bit visual in the byte order of our surfaces.
+    XVisualInfo info;
+    if (!XMatchVisualInfo(m_display, m_screen, 32, TrueColor, &info) || info.red_mask != 0xff0000 ||
+        info.green_mask != 0xff00 || info.blue_mask != 0xff) {
+        error = "the X server offers no 32-bit ARGB visual";
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+        return false;
+    }
+    m_visual = info.visual;
+    m_colormap = XCreateColormap(m_display, m_root, m_visual, AllocNone);
+
+    const std::string cmSelection = "_NET_WM_CM_S" + std::to_string(m_screen);
+    const char* names[] = {
+        "UTF8_STRING", "_NET_WM_NAME", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_PID", "_MOTIF_WM_HINTS",
+        "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_MOVERESIZE", "_NET_WORKAREA",
+        "_NET_CURRENT_DESKTOP", cmSelection.c_str(),
+    };
+    Atom* slots[] = {
+        &m_atoms.utf8String, &m_atoms.netWmName, &m_atoms.netWmState, &m_atoms.netWmStateAbove,
+        &m_atoms.netWmStateSkipTaskbar, &m_atoms.netWmStateSkipPager, &m_atoms.netWmWindowType,
+        &m_atoms.netWmWindowTypeNormal, &m_atoms.netWmWindowTypeUtility, &m_atoms.netWmWindowTypeTooltip,
+        &m_atoms.netWmPid, &m_atoms.motifWmHints, &m_atoms.netSupportingWmCheck, &m_atoms.netSupported,
+        &m_atoms.netWmMoveresize, &m_atoms.netWorkarea, &m_atoms.netCurrentDesktop, &m_atoms.netWmCm,
+    };
+    static_assert(std::size(names) == std::size(slots));
+    Atom atoms[std::size(names)];
+    XInternAtoms(m_display, const_cast<char**>(names), std::size(names), False, atoms);
+    for (std::size_t i = 0; i < std::size(slots); ++i)
+        *slots[i] = atoms[i];
+
+    m_hasShm = XShmQueryExtension(m_display);
+    int event, err;
+    m_hasRandr = XRRQueryExtension(m_display, &event, &err);
+    if (!XShapeQueryExtension(m_display, &event, &err)) {
+        error = "the X server lacks the SHAPE extension";
+        close();
+        return false;
+    }
+
+    // Other windows mapping and restacking (to stay on top where no window
+    // manager does it for us); a window manager or compositor coming or going.
+    XSelectInput(m_display, m_root, SubstructureNotifyMask | PropertyChangeMask);
+    m_wmRunning = windowManagerRunning();
+    m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
+
+    const RECT primary = primaryMonitor();
+    m_origin = {primary.left, primary.top};
+    return true;
+}
+
+void X11Backend::close() {
+    if (!m_display)
+        return;
+    while (!m_windows.empty())
+        destroyWindow(m_windows.back()->hwnd);
+    XFreeColormap(m_display, m_colormap);
+    XCloseDisplay(m_display);
+    m_display = nullptr;
+    reapChildren();
+}
+
+std::uint64_t X11Backend::now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+std::vector<long> X11Backend::readProperty32(Window window, Atom property, Atom type, long maxItems) {
+    Atom actualType;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(m_display, window, property, 0, maxItems, False, type, &actualType, &format, &count,
+                           &after, &data) == Success &&
+        actualType == type && format == 32) {
+        // Xlib hands 32-bit items over as C longs.
+        const long* values = reinterpret_cast<const long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
+// EWMH: the manager names a child window on the root that names itself back;
+// a stale property left by a manager that died fails the second check.
+bool X11Backend::windowManagerRunning() {
+    const std::vector<long> check = readProperty32(m_root, m_atoms.netSupportingWmCheck, XA_WINDOW, 1);
+    if (check.empty())
+        return false;
+    const Window child = static_cast<Window>(check[0]);
+    const std::vector<long> self = readProperty32(child, m_atoms.netSupportingWmCheck, XA_WINDOW, 1);
+    return !self.empty() && static_cast<Window>(self[0]) == child;
+}
+
+}  // namespace x11
+}  // namespace platform

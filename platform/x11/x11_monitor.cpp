@@ -1,0 +1,70 @@
+// The primary monitor (XRandR) and the part of it that panels leave free
+// (_NET_WORKAREA, published by the window manager).
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+
+#include "x11/x11_platform.h"
+
+namespace platform::x11 {
+
+// The primary output's CRTC; without one (no output marked primary, as on
+// Xvfb), the first lit CRTC; without XRandR, the whole root window.
+RECT X11Backend::primaryMonitor() {
+    RECT rect{0, 0, DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
+    if (!m_hasRandr)
+        return rect;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(m_display, m_root);
+    if (!resources)
+        return rect;
+
+    RRCrtc crtc = None;
+    if (const RROutput primary = XRRGetOutputPrimary(m_display, m_root)) {
+        if (XRROutputInfo* output = XRRGetOutputInfo(m_display, resources, primary)) {
+            crtc = output->crtc;
+            XRRFreeOutputInfo(output);
+        }
+    }
+    for (int i = 0; crtc == None && i < resources->ncrtc; ++i) {
+        if (XRRCrtcInfo* info = XRRGetCrtcInfo(m_display, resources, resources->crtcs[i])) {
+            if (info->mode != None && info->noutput > 0)
+                crtc = resources->crtcs[i];
+            XRRFreeCrtcInfo(info);
+        }
+    }
+    if (crtc != None) {
+        if (XRRCrtcInfo* info = XRRGetCrtcInfo(m_display, resources, crtc)) {
+            if (info->width > 0 && info->height > 0)
+                rect = {info->x, info->y, info->x + static_cast<LONG>(info->width),
+                        info->y + static_cast<LONG>(info->height)};
+            XRRFreeCrtcInfo(info);
+        }
+    }
+    XRRFreeScreenResources(resources);
+    return rect;
+}
+
+SIZE X11Backend::screenSize() {
+    const RECT m = primaryMonitor();
+    return {m.right - m.left, m.bottom - m.top};
+}
+
+RECT X11Backend::workArea() {
+    RECT area = primaryMonitor();
+    // _NET_WORKAREA has one x, y, width, height entry per desktop and spans
+    // all monitors; the part of it on the primary monitor is ours.
+    std::vector<long> desktop = readProperty32(m_root, m_atoms.netCurrentDesktop, XA_CARDINAL, 1);
+    const long index = desktop.empty() ? 0 : desktop[0];
+    const std::vector<long> entries = readProperty32(m_root, m_atoms.netWorkarea, XA_CARDINAL, 4 * (index + 1));
+    if (index >= 0 && entries.size() >= static_cast<std::size_t>(4 * (index + 1))) {
+        const long* e = &entries[4 * index];
+        const RECT free{std::max<LONG>(area.left, e[0]), std::max<LONG>(area.top, e[1]),
+                        std::min<LONG>(area.right, e[0] + e[2]), std::min<LONG>(area.bottom, e[1] + e[3])};
+        if (free.left < free.right && free.top < free.bottom)
+            area = free;
+    }
+    return {area.left - m_origin.x, area.top - m_origin.y, area.right - m_origin.x, area.bottom - m_origin.y};
+}
+
+}  // namespace platform::x11

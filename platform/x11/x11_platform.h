@@ -1,0 +1,172 @@
+#pragma once
+// The X11 backend: one connection, one 32-bit ARGB visual, and the few
+// windows of the program. Each x11_*.cpp file covers one concern:
+//   x11_init.cpp     connection, visual, atoms, error handlers, clock
+//   x11_monitor.cpp  primary monitor and work area (XRandR, EWMH)
+//   x11_window.cpp   window creation, hints, stacking, moves
+//   x11_present.cpp  pushing surfaces (MIT-SHM) and cutting shapes (XShape)
+//   x11_pixels.cpp   the pixel scans behind present: changed areas, alpha mask
+//   x11_events.cpp   the event loop and its handler table
+//   x11_tooltip.cpp  tooltip text drawn with Pango
+//   x11_shell.cpp    opening web addresses with xdg-open
+//
+// Coordinates: the program's screen coordinates put the primary monitor's
+// top-left corner at (0, 0), as the system it was written for does. X root
+// coordinates differ by `m_origin` when the primary monitor is not the
+// leftmost-topmost one.
+#include "core/backend.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::x11 {
+
+struct X11Window {
+    HWND hwnd;
+    HWND owner;
+    Window id;
+    GC gc;
+    bool topmost;
+    bool clickThrough;
+    bool tooltip;
+    bool overrideRedirect;  // no window manager ran when it was made
+    bool reparented = false;  // a window manager put it into a frame
+    POINT position;           // root coordinates: last requested or reported
+    unsigned long moveSerial = 0;  // request number of our last XMoveWindow
+    int width;
+    int height;
+    bool mapped = false;
+
+    // The last surface pushed: compared with the next one to push only what
+    // changed, and used to repaint exposed areas. With MIT-SHM it lives in
+    // the segment that the server reads from.
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool shared = false;
+    bool shapeStale = true;    // the shapes do not follow the image yet
+    bool boundingCut = false;  // the bounding shape is cut to the alpha mask
+};
+
+struct Atoms {
+    Atom utf8String;
+    Atom netWmName;
+    Atom netWmState;
+    Atom netWmStateAbove;
+    Atom netWmStateSkipTaskbar;
+    Atom netWmStateSkipPager;
+    Atom netWmWindowType;
+    Atom netWmWindowTypeNormal;
+    Atom netWmWindowTypeUtility;
+    Atom netWmWindowTypeTooltip;
+    Atom netWmPid;
+    Atom motifWmHints;
+    Atom netSupportingWmCheck;
+    Atom netSupported;
+    Atom netWmMoveresize;
+    Atom netWorkarea;
+    Atom netCurrentDesktop;
+    Atom netWmCm;  // _NET_WM_CM_S<screen>: owned by the running compositor
+};
+
+// Pixel scans, free of any X request so that they can be measured alone.
+// `to` is a surface of the same size as `from`.
+struct MutableSurface {
+    std::uint32_t* topRow;
+    std::ptrdiff_t strideBytes;
+
+    std::uint32_t* row(int y) const {
+        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(topRow) + strideBytes * y);
+    }
+};
+// Copies the pixels of `from` that differ from `to` into `to`. Returns the
+// areas that changed; `maskChanged` tells whether any pixel went from
+// transparent to visible or back.
+std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const MutableSurface& to, bool& maskChanged);
+// The pixels with alpha > 0 as rectangles: one per run of such pixels in a
+// row, with identical consecutive rows merged into one band (YX-banded).
+std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels);
+
+class X11Backend final : public Backend {
+public:
+    bool open(std::string& error) override;
+    void close() override;
+    SIZE screenSize() override;
+    RECT workArea() override;
+    bool createWindow(const WindowDesc& desc) override;
+    void destroyWindow(HWND hwnd) override;
+    void moveWindow(HWND hwnd, int x, int y) override;
+    void present(HWND hwnd, const SurfaceView& surface) override;
+    std::uint64_t now() override;
+    void waitEvents(std::uint64_t deadline) override;
+    bool beginSystemMove(HWND hwnd, POINT screenPoint) override;
+    void showTooltip(HWND tip, const std::string& text, POINT screenPoint) override;
+    void hideTooltip(HWND tip) override;
+    void openUrl(const std::string& url) override;
+
+private:
+    // x11_init.cpp
+    std::vector<long> readProperty32(Window window, Atom property, Atom type, long maxItems);
+    bool windowManagerRunning();
+
+    // x11_monitor.cpp
+    RECT primaryMonitor();  // root coordinates
+
+    // x11_window.cpp
+    X11Window* find(HWND hwnd);
+    X11Window* find(Window id);
+    void setTitle(Window id, const std::string& utf8);
+    void setPositionHints(const X11Window& w);
+    void raiseOurWindows();
+    bool wmSupports(Atom hint);
+
+    // x11_present.cpp
+    void makeImage(X11Window& w, int width, int height);
+    void freeImage(X11Window& w);
+    void putPixels(X11Window& w, int x, int y, int width, int height);
+    void updateShapes(X11Window& w, bool maskChanged);
+
+    // x11_events.cpp
+    void handle(XEvent& e);
+    void onButton(XEvent& e);
+    void onCrossing(XEvent& e);
+    void onMotion(XEvent& e);
+    void onConfigure(XEvent& e);
+    void onMap(XEvent& e);
+    void onExpose(XEvent& e);
+    void onReparent(XEvent& e);
+    void onProperty(XEvent& e);
+    void reportPointer(HWND target, int rootX, int rootY);
+
+    // x11_shell.cpp
+    void reapChildren();
+
+    POINT toScreen(int rootX, int rootY) const { return {rootX - m_origin.x, rootY - m_origin.y}; }
+
+    Display* m_display = nullptr;
+    int m_screen = 0;
+    Window m_root = 0;
+    Visual* m_visual = nullptr;
+    Colormap m_colormap = 0;
+    Atoms m_atoms{};
+    bool m_hasShm = false;    // MIT-SHM offered and working for this connection
+    bool m_hasRandr = false;
+    bool m_wmRunning = false;  // refreshed when _NET_SUPPORTING_WM_CHECK changes
+    bool m_compositing = false;  // a compositing manager blends our alpha
+    POINT m_origin{0, 0};     // root position of the primary monitor's corner
+    std::vector<std::unique_ptr<X11Window>> m_windows;  // creation order
+
+    // The pointer, as the core should see it.
+    HWND m_grab = nullptr;    // our window pressed on with button 1, until release
+    HWND m_under = nullptr;   // our window under the pointer, from crossing events
+
+    std::vector<pid_t> m_children;  // xdg-open processes not yet reaped
+};
+
+}  // namespace platform::x11

@@ -1,0 +1,161 @@
+// Showing a surface: the changed areas go up through a MIT-SHM segment
+// (plain XPutImage on remote displays), and the window's shapes follow the
+// alpha mask so that transparent pixels take no input and, without a
+// compositing manager, show the desktop behind.
+#include <X11/extensions/shape.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <cstdlib>
+
+#include "x11/x11_platform.h"
+
+namespace platform::x11 {
+namespace {
+
+// Set while a request that may fail is checked (attaching shared memory).
+bool g_requestFailed = false;
+int trapError(Display*, XErrorEvent*) {
+    g_requestFailed = true;
+    return 0;
+}
+
+SurfaceView viewOf(const XImage* image) {
+    return {reinterpret_cast<const std::uint32_t*>(image->data), image->bytes_per_line, image->width, image->height};
+}
+
+}  // namespace
+
+// The image starts zeroed (fully transparent), like a new window.
+void X11Backend::makeImage(X11Window& w, int width, int height) {
+    if (m_hasShm) {
+        w.image = XShmCreateImage(m_display, m_visual, 32, ZPixmap, nullptr, &w.shm, width, height);
+        w.shm.shmid = w.image ? shmget(IPC_PRIVATE, static_cast<std::size_t>(w.image->bytes_per_line) * height,
+                                       IPC_CREAT | 0600)
+                              : -1;
+        if (w.shm.shmid >= 0) {
+            w.shm.shmaddr = w.image->data = static_cast<char*>(shmat(w.shm.shmid, nullptr, 0));
+            w.shm.readOnly = False;
+            // A remote server accepts the extension but cannot attach.
+            g_requestFailed = false;
+            XErrorHandler previous = XSetErrorHandler(trapError);
+            if (w.shm.shmaddr != reinterpret_cast<char*>(-1))
+                XShmAttach(m_display, &w.shm);
+            else
+                g_requestFailed = true;
+            XSync(m_display, False);
+            XSetErrorHandler(previous);
+            // The segment goes away once both sides have detached, even if we crash.
+            shmctl(w.shm.shmid, IPC_RMID, nullptr);
+            if (!g_requestFailed) {
+                w.shared = true;
+                return;
+            }
+            if (w.shm.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(w.shm.shmaddr);
+        }
+        if (w.image) {
+            w.image->data = nullptr;
+            XDestroyImage(w.image);
+        }
+        m_hasShm = false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    w.image = XCreateImage(m_display, m_visual, 32, ZPixmap, 0, static_cast<char*>(std::calloc(bytes, 1)), width,
+                           height, 32, 0);
+    // Our pixels are 32-bit words in this machine's order; Xlib swaps them
+    // for a server of the other order.
+    w.image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    w.shared = false;
+}
+
+void X11Backend::freeImage(X11Window& w) {
+    if (!w.image)
+        return;
+    if (w.shared) {
+        XShmDetach(m_display, &w.shm);
+        XSync(m_display, False);  // the server lets go before we unmap the segment
+        shmdt(w.shm.shmaddr);
+        w.image->data = nullptr;
+    }
+    XDestroyImage(w.image);  // frees the calloc'ed pixels of an unshared image
+    w.image = nullptr;
+    w.shared = false;
+}
+
+void X11Backend::putPixels(X11Window& w, int x, int y, int width, int height) {
+    if (w.shared)
+        XShmPutImage(m_display, w.id, w.gc, w.image, x, y, x, y, width, height, False);
+    else
+        XPutImage(m_display, w.id, w.gc, w.image, x, y, x, y, width, height);
+}
+
+// Input follows the visible pixels, except for windows that never take
+// input. The bounding shape is cut to them only where no compositor blends
+// alpha; under one, the full rectangle lets soft edges show.
+void X11Backend::updateShapes(X11Window& w, bool maskChanged) {
+    const bool cut = !m_compositing;
+    const bool redo = w.shapeStale || maskChanged;
+    if (!redo && w.boundingCut == cut)
+        return;
+
+    std::vector<XRectangle> visible;
+    if (redo || cut)
+        visible = visibleRectangles(viewOf(w.image));
+    const int count = static_cast<int>(visible.size());
+    if (redo && !w.clickThrough && !w.tooltip)
+        XShapeCombineRectangles(m_display, w.id, ShapeInput, 0, 0, visible.data(), count, ShapeSet, YXBanded);
+    if (cut)
+        XShapeCombineRectangles(m_display, w.id, ShapeBounding, 0, 0, visible.data(), count, ShapeSet, YXBanded);
+    else if (w.boundingCut || w.shapeStale)
+        XShapeCombineMask(m_display, w.id, ShapeBounding, 0, 0, None, ShapeSet);
+    w.boundingCut = cut;
+    w.shapeStale = false;
+}
+
+void X11Backend::present(HWND hwnd, const SurfaceView& surface) {
+    X11Window* w = find(hwnd);
+    if (!w || surface.width <= 0 || surface.height <= 0)
+        return;
+
+    if (!w->image || surface.width != w->image->width || surface.height != w->image->height) {
+        freeImage(*w);
+        makeImage(*w, surface.width, surface.height);
+        w->shapeStale = true;
+        if (surface.width != w->width || surface.height != w->height) {
+            w->width = surface.width;
+            w->height = surface.height;
+            setPositionHints(*w);
+            XResizeWindow(m_display, w->id, w->width, w->height);
+        }
+    }
+
+    // Cheap enough to ask each time, and a compositor may start or stop at any time.
+    m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
+
+    bool maskChanged = false;
+    const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w->image->data), w->image->bytes_per_line};
+    const std::vector<XRectangle> changed = copyChangedPixels(surface, shadow, maskChanged);
+    updateShapes(*w, maskChanged);
+
+    if (!w->mapped) {
+        XMapWindow(m_display, w->id);
+        // Some window managers place a window their own way on map.
+        w->moveSerial = NextRequest(m_display);
+        XMoveWindow(m_display, w->id, w->position.x, w->position.y);
+        w->mapped = true;
+        if (!m_wmRunning)
+            raiseOurWindows();
+        else if (w->tooltip)
+            XRaiseWindow(m_display, w->id);
+    }
+    // A window just mapped is painted whole when its Expose arrives.
+    for (const XRectangle& r : changed)
+        putPixels(*w, r.x, r.y, r.width, r.height);
+
+    // The server must have read the segment before the next present writes to it.
+    XSync(m_display, False);
+}
+
+}  // namespace platform::x11

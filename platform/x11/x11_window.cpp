@@ -1,0 +1,204 @@
+// Our windows: creation with the hints that keep them undecorated, on top,
+// off the taskbar and out of the focus chain; stacking where no window
+// manager runs; moves, by us or by the window manager.
+#include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "x11/x11_platform.h"
+
+namespace platform::x11 {
+
+X11Window* X11Backend::find(HWND hwnd) {
+    for (auto& w : m_windows)
+        if (w->hwnd == hwnd)
+            return w.get();
+    return nullptr;
+}
+
+X11Window* X11Backend::find(Window id) {
+    for (auto& w : m_windows)
+        if (w->id == id)
+            return w.get();
+    return nullptr;
+}
+
+// WM_NAME and _NET_WM_NAME, both UTF-8, so that xprop and xdotool find the
+// window by its text whatever the locale.
+void X11Backend::setTitle(Window id, const std::string& utf8) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const int length = static_cast<int>(utf8.size());
+    XChangeProperty(m_display, id, XA_WM_NAME, m_atoms.utf8String, 8, PropModeReplace, bytes, length);
+    XChangeProperty(m_display, id, m_atoms.netWmName, m_atoms.utf8String, 8, PropModeReplace, bytes, length);
+}
+
+// A user-given position and a fixed size: the window manager places the
+// window exactly where the program asks (bottom-right of the work area,
+// or over the whole screen) instead of choosing a place itself.
+void X11Backend::setPositionHints(const X11Window& w) {
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | PSize | PMinSize | PMaxSize;
+    hints.x = w.position.x;
+    hints.y = w.position.y;
+    hints.width = hints.min_width = hints.max_width = w.width;
+    hints.height = hints.min_height = hints.max_height = w.height;
+    XSetWMNormalHints(m_display, w.id, &hints);
+}
+
+bool X11Backend::createWindow(const WindowDesc& desc) {
+    auto w = std::make_unique<X11Window>();
+    w->hwnd = desc.hwnd;
+    w->owner = desc.owner;
+    w->topmost = desc.topmost;
+    w->clickThrough = desc.clickThrough;
+    w->tooltip = desc.tooltip;
+    w->position = {desc.x + m_origin.x, desc.y + m_origin.y};
+    w->width = std::max(desc.width, 1);
+    w->height = std::max(desc.height, 1);
+    // Where nothing manages windows, ours place and stack themselves. The
+    // tooltip always does, like every tooltip and menu on X.
+    w->overrideRedirect = desc.tooltip || !m_wmRunning;
+
+    XSetWindowAttributes attributes{};
+    attributes.colormap = m_colormap;
+    attributes.border_pixel = 0;
+    attributes.background_pixel = 0;
+    attributes.override_redirect = w->overrideRedirect;
+    attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
+                            LeaveWindowMask | StructureNotifyMask | ExposureMask;
+    w->id = XCreateWindow(m_display, m_root, w->position.x, w->position.y, w->width, w->height, 0, 32,
+                          InputOutput, m_visual, CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect | CWEventMask,
+                          &attributes);
+    if (!w->id)
+        return false;
+    w->gc = XCreateGC(m_display, w->id, 0, nullptr);
+
+    setTitle(w->id, desc.title);
+    XClassHint classHint{const_cast<char*>("tivorel"), const_cast<char*>("tivorel")};
+    XSetClassHint(m_display, w->id, &classHint);
+    setPositionHints(*w);
+
+    // Nothing of ours reads the keyboard, so no window takes the focus: a
+    // click on the rabbits leaves the user's focused window focused.
+    XWMHints wmHints{};
+    wmHints.flags = InputHint | StateHint;
+    wmHints.input = False;
+    wmHints.initial_state = NormalState;
+    XSetWMHints(m_display, w->id, &wmHints);
+
+    const long pid = getpid();
+    XChangeProperty(m_display, w->id, m_atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+
+    // No title bar or border (Motif hints: flags = decorations, decorations = none).
+    const long motif[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(m_display, w->id, m_atoms.motifWmHints, m_atoms.motifWmHints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+
+    // A tool window is a utility: window managers keep it out of the taskbar
+    // and the Alt+Tab list and never give it the focus on map. Docks would be
+    // pinned in place and reserve screen space, so not that.
+    const Atom type = desc.tooltip       ? m_atoms.netWmWindowTypeTooltip
+                      : desc.toolWindow ? m_atoms.netWmWindowTypeUtility
+                                        : m_atoms.netWmWindowTypeNormal;
+    XChangeProperty(m_display, w->id, m_atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+
+    // Only unowned ordinary windows belong in the taskbar, as on the system
+    // the program was written for.
+    std::vector<Atom> state;
+    if (desc.topmost || desc.tooltip)
+        state.push_back(m_atoms.netWmStateAbove);
+    if (desc.toolWindow || desc.owner || desc.tooltip) {
+        state.push_back(m_atoms.netWmStateSkipTaskbar);
+        state.push_back(m_atoms.netWmStateSkipPager);
+    }
+    XChangeProperty(m_display, w->id, m_atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(state.data()), static_cast<int>(state.size()));
+
+    // An owned window stays above its owner and goes where it goes.
+    if (const X11Window* owner = find(desc.owner))
+        XSetTransientForHint(m_display, w->id, owner->id);
+
+    // The overlay and tooltips take no pointer input at all.
+    if (desc.clickThrough || desc.tooltip)
+        XShapeCombineRectangles(m_display, w->id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+
+    m_windows.push_back(std::move(w));
+    return true;
+}
+
+void X11Backend::destroyWindow(HWND hwnd) {
+    X11Window* w = find(hwnd);
+    if (!w)
+        return;
+    if (m_grab == hwnd)
+        m_grab = nullptr;
+    if (m_under == hwnd)
+        m_under = nullptr;
+    freeImage(*w);
+    XFreeGC(m_display, w->gc);
+    XDestroyWindow(m_display, w->id);
+    XFlush(m_display);
+    std::erase_if(m_windows, [&](const auto& p) { return p.get() == w; });
+}
+
+void X11Backend::moveWindow(HWND hwnd, int x, int y) {
+    X11Window* w = find(hwnd);
+    if (!w)
+        return;
+    w->position = {x + m_origin.x, y + m_origin.y};
+    // ConfigureNotify events made before this request show an older place.
+    w->moveSerial = NextRequest(m_display);
+    XMoveWindow(m_display, w->id, w->position.x, w->position.y);
+    XFlush(m_display);
+}
+
+// Where no window manager stacks windows, ours stay above the others by
+// raising themselves whenever another window maps or restacks: owners first,
+// then the windows they own above them, tooltips on top of all.
+void X11Backend::raiseOurWindows() {
+    const auto raise = [&](auto&& pick) {
+        for (const auto& w : m_windows)
+            if (w->mapped && pick(*w))
+                XRaiseWindow(m_display, w->id);
+    };
+    raise([](const X11Window& w) { return w.topmost && !w.owner && !w.tooltip; });
+    raise([](const X11Window& w) { return w.owner && !w.tooltip; });
+    raise([](const X11Window& w) { return w.tooltip; });
+}
+
+bool X11Backend::wmSupports(Atom hint) {
+    const std::vector<long> supported = readProperty32(m_root, m_atoms.netSupported, XA_ATOM, 4096);
+    return std::find(supported.begin(), supported.end(), static_cast<long>(hint)) != supported.end();
+}
+
+// The window manager's own move loop, where it offers one: it moves the
+// frame smoothly and keeps the window within its rules. Our implicit grab
+// from the button press must go first, or the manager cannot grab.
+bool X11Backend::beginSystemMove(HWND hwnd, POINT screenPoint) {
+    X11Window* w = find(hwnd);
+    if (!w || w->overrideRedirect || !m_wmRunning || !wmSupports(m_atoms.netWmMoveresize))
+        return false;
+    XUngrabPointer(m_display, CurrentTime);
+    m_grab = nullptr;
+
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w->id;
+    e.xclient.message_type = m_atoms.netWmMoveresize;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = screenPoint.x + m_origin.x;
+    e.xclient.data.l[1] = screenPoint.y + m_origin.y;
+    e.xclient.data.l[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
+    e.xclient.data.l[3] = Button1;
+    e.xclient.data.l[4] = 1;  // asked by a normal application
+    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(m_display);
+    return true;
+}
+
+}  // namespace platform::x11
