@@ -8,6 +8,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -54,6 +55,106 @@ void label(cairo_t* cr, const std::string& text, int x, int y, double grey) {
     g_object_unref(layout);
 }
 
+// Colours for the GIF, by median cut over a histogram of 5-bit-per-channel
+// bins: split the fullest, widest box at its median until there are 256,
+// give each box its pixels' mean colour, and send each bin to the nearest.
+// (giflib's own quantizer muddles the rabbits' pinks and browns.)
+struct Palette {
+    std::vector<GifColorType> colours = std::vector<GifColorType>(256);
+    std::vector<GifByteType> index = std::vector<GifByteType>(1 << 15);
+};
+
+int bin_of(uint32_t xrgb) {
+    return ((xrgb >> 19) & 0x1f) << 10 | ((xrgb >> 11) & 0x1f) << 5 | ((xrgb >> 3) & 0x1f);
+}
+
+int channel(int bin, int c) { return (bin >> (10 - 5 * c)) & 0x1f; }
+
+Palette median_cut(const std::vector<uint32_t>& rgb) {
+    struct Bin {
+        uint64_t count = 0;
+        uint64_t sum[3] = {};
+    };
+    std::vector<Bin> bins(1 << 15);
+    for (uint32_t p : rgb) {
+        Bin& b = bins[bin_of(p)];
+        ++b.count;
+        b.sum[0] += (p >> 16) & 0xff;
+        b.sum[1] += (p >> 8) & 0xff;
+        b.sum[2] += p & 0xff;
+    }
+    std::vector<std::vector<int>> boxes(1);
+    for (int i = 0; i < static_cast<int>(bins.size()); ++i)
+        if (bins[i].count) boxes[0].push_back(i);
+
+    auto weight = [&](const std::vector<int>& box, int& axis) {
+        int lo[3] = {31, 31, 31}, hi[3] = {0, 0, 0};
+        uint64_t count = 0;
+        for (int b : box) {
+            count += bins[b].count;
+            for (int c = 0; c < 3; ++c) {
+                lo[c] = std::min(lo[c], channel(b, c));
+                hi[c] = std::max(hi[c], channel(b, c));
+            }
+        }
+        axis = 0;
+        for (int c = 1; c < 3; ++c)
+            if (hi[c] - lo[c] > hi[axis] - lo[axis]) axis = c;
+        return box.size() > 1 ? count * (hi[axis] - lo[axis]) : 0;
+    };
+    while (boxes.size() < 256) {
+        size_t widest = 0;
+        int axis = 0;
+        uint64_t best = 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            int a;
+            const uint64_t wgt = weight(boxes[i], a);
+            if (wgt > best) {
+                best = wgt;
+                widest = i;
+                axis = a;
+            }
+        }
+        if (best == 0) break;
+        std::vector<int>& box = boxes[widest];
+        std::sort(box.begin(), box.end(),
+                  [&](int a, int b) { return channel(a, axis) < channel(b, axis); });
+        uint64_t total = 0, seen = 0;
+        for (int b : box) total += bins[b].count;
+        size_t cut = 1;
+        while (cut < box.size() - 1 && (seen += bins[box[cut - 1]].count) < total / 2) ++cut;
+        boxes.emplace_back(box.begin() + cut, box.end());
+        boxes[widest].resize(cut);
+    }
+
+    Palette palette;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        uint64_t count = 0, sum[3] = {};
+        for (int b : boxes[i]) {
+            count += bins[b].count;
+            for (int c = 0; c < 3; ++c) sum[c] += bins[b].sum[c];
+        }
+        palette.colours[i] = {static_cast<GifByteType>(sum[0] / count),
+                              static_cast<GifByteType>(sum[1] / count),
+                              static_cast<GifByteType>(sum[2] / count)};
+    }
+    for (int b = 0; b < static_cast<int>(bins.size()); ++b) {
+        if (!bins[b].count) continue;
+        const double n = static_cast<double>(bins[b].count);
+        const double r = bins[b].sum[0] / n, g = bins[b].sum[1] / n, bl = bins[b].sum[2] / n;
+        double nearest = 1e9;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const GifColorType& c = palette.colours[i];
+            const double d = (c.Red - r) * (c.Red - r) + (c.Green - g) * (c.Green - g) + (c.Blue - bl) * (c.Blue - bl);
+            if (d < nearest) {
+                nearest = d;
+                palette.index[b] = static_cast<GifByteType>(i);
+            }
+        }
+    }
+    return palette;
+}
+
 }  // namespace
 
 void write_contact_sheet(const std::vector<Picture>& pictures, const std::string& path) {
@@ -87,7 +188,8 @@ void write_rabbit_gif(std::span<const Picture> frames, const std::string& path) 
     const size_t pixels = static_cast<size_t>(w) * h;
 
     // Flatten every frame over a soft winter sky: GIF has no partial alpha.
-    std::vector<GifByteType> red, green, blue;
+    std::vector<uint32_t> rgb;
+    rgb.reserve(pixels * frames.size());
     for (const Picture& f : frames) {
         Surface flat(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
         {
@@ -102,21 +204,14 @@ void write_rabbit_gif(std::span<const Picture> frames, const std::string& path) 
         const int stride = cairo_image_surface_get_stride(flat.get());
         for (int y = 0; y < h; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-            for (int x = 0; x < w; ++x) {
-                red.push_back((row[x] >> 16) & 0xff);
-                green.push_back((row[x] >> 8) & 0xff);
-                blue.push_back(row[x] & 0xff);
-            }
+            rgb.insert(rgb.end(), row, row + w);
         }
     }
 
     // One palette shared by all frames keeps the colours steady as it plays.
-    int colours = 256;
-    std::vector<GifColorType> palette(256);
-    std::vector<GifByteType> indices(red.size());
-    if (GifQuantizeBuffer(w, h * frames.size(), &colours, red.data(), green.data(), blue.data(),
-                          indices.data(), palette.data()) == GIF_ERROR)
-        throw std::runtime_error("cannot reduce the rabbit frames to 256 colours");
+    const Palette palette = median_cut(rgb);
+    std::vector<GifByteType> indices(rgb.size());
+    for (size_t i = 0; i < rgb.size(); ++i) indices[i] = palette.index[bin_of(rgb[i])];
 
     // Opened here rather than by giflib, which would make the file private.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -124,7 +219,7 @@ void write_rabbit_gif(std::span<const Picture> frames, const std::string& path) 
     int error = 0;
     GifFileType* gif = EGifOpenFileHandle(fd, &error);
     if (!gif) throw std::runtime_error("cannot write " + path + ": " + GifErrorString(error));
-    ColorMapObject* map = GifMakeMapObject(256, palette.data());
+    ColorMapObject* map = GifMakeMapObject(256, palette.colours.data());
     bool ok = EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     EGifSetGifVersion(gif, true);
