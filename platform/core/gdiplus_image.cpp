@@ -67,8 +67,9 @@ Image::Image(IStream* stream, BOOL) {
     LARGE_INTEGER start{0};
     Status status = UnknownImageFormat;
     if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) m_pixels = adoptSurface(decodePng(stream), status);
-    // Whatever Cairo reports for bytes that are not a whole PNG, they are not an image we know.
-    if (status != Ok) SetStatus(status == OutOfMemory ? OutOfMemory : UnknownImageFormat);
+    // Cairo reports libpng's complaints about damaged bytes as NO_MEMORY, so
+    // every failed decode is taken for what it nearly always is.
+    if (status != Ok) SetStatus(UnknownImageFormat);
 }
 
 Image::~Image() {

@@ -1,0 +1,632 @@
+// Device contexts and DIB sections, and the imaging classes drawing into
+// them: PNG decoding, bitmaps, scaled and transformed drawing, start-up and
+// shut-down.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/gdi_objects.h"
+#include "core/imaging_counters.h"
+#include "demo_window.h"
+#include "headless_fixture.h"
+#include "platform/gdiplus.h"
+#include "platform/win32.h"
+
+namespace {
+
+using Gdiplus::Bitmap;
+using Gdiplus::Graphics;
+using Gdiplus::Image;
+using Gdiplus::Matrix;
+using Gdiplus::MatrixOrder;
+using Gdiplus::MatrixOrderAppend;
+using Gdiplus::MatrixOrderPrepend;
+using Gdiplus::REAL;
+using Gdiplus::Status;
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+// fixtures/tiny.png (4 x 3), premultiplied, top row first.
+const std::vector<std::uint32_t> tinyPixels = {
+    0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00000000,  //
+    0xFFFFFFFF, 0x80800000, 0xFF000000, 0xFF123456,  //
+    0xFF808080, 0xFF00FFFF, 0xFFFF00FF, 0xFFFFFF00,
+};
+
+std::string resourceBytes(const wchar_t* name) {
+    HRSRC resource = FindResourceW(nullptr, name, L"PNG");
+    if (!resource) return {};
+    return std::string(static_cast<const char*>(LockResource(LoadResource(nullptr, resource))),
+                       SizeofResource(nullptr, resource));
+}
+
+// A fixture on a stream the way the program's loader makes one: the bytes
+// copied into a global block that the stream frees at its end.
+IStream* streamOnResource(const wchar_t* name) {
+    const std::string bytes = resourceBytes(name);
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    IStream* stream = nullptr;
+    EXPECT_EQ(CreateStreamOnHGlobal(block, TRUE, &stream), S_OK);
+    return stream;
+}
+
+// An image of a fixture that holds the only reference to its stream.
+std::unique_ptr<Image> loadImage(const wchar_t* name) {
+    IStream* stream = streamOnResource(name);
+    std::unique_ptr<Image> image(new Image(stream));
+    stream->Release();
+    return image;
+}
+
+BITMAPINFO dibInfo(LONG width, LONG height, WORD bitCount = 32, DWORD compression = BI_RGB) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, bitCount, compression, 0, 0, 0, 0, 0};
+    return info;
+}
+
+// A memory DC with a 32-bit DIB selected, read back from its memory.
+struct MemoryDib {
+    int width, height;
+    bool bottomUp;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    std::uint32_t* bits = nullptr;
+
+    MemoryDib(int w, int h, bool bottomUpRows) : width(w), height(h), bottomUp(bottomUpRows) {
+        const BITMAPINFO info = dibInfo(w, bottomUp ? h : -h);
+        void* memory = nullptr;
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+        bits = static_cast<std::uint32_t*>(memory);
+        previous = SelectObject(dc, bitmap);
+    }
+    ~MemoryDib() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    MemoryDib(const MemoryDib&) = delete;
+    MemoryDib& operator=(const MemoryDib&) = delete;
+
+    // The pixel at display position (x, y): in a bottom-up DIB the bottom row comes first in memory.
+    std::uint32_t at(int x, int y) const { return bits[(bottomUp ? height - 1 - y : y) * width + x]; }
+    bool blank() const {
+        for (int i = 0; i < width * height; ++i) {
+            if (bits[i] != 0) return false;
+        }
+        return true;
+    }
+};
+
+// An image's pixels, top row first, copied out by drawing it onto a clear DIB.
+std::vector<std::uint32_t> pixelsOf(Image& image) {
+    const int width = static_cast<int>(image.GetWidth()), height = static_cast<int>(image.GetHeight());
+    if (width == 0 || height == 0) return {};
+    MemoryDib dib(width, height, false);
+    Graphics(dib.dc).DrawImage(&image, 0, 0, width, height);
+    return std::vector<std::uint32_t>(dib.bits, dib.bits + width * height);
+}
+
+// Channel by channel, within `tolerance`.
+bool near(std::uint32_t actual, std::uint32_t expected, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(int((actual >> shift) & 0xff) - int((expected >> shift) & 0xff)) > tolerance) return false;
+    }
+    return true;
+}
+
+// A stream over fixed bytes that gives at most `chunk` bytes per read and
+// only counts its references, so a test can watch them.
+class ChunkedStream final : public IStream {
+public:
+    ChunkedStream(std::string bytes, ULONG chunk) : m_bytes(std::move(bytes)), m_chunk(chunk) {}
+
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+        ULONG count = std::min<ULONG>({cb, m_chunk, static_cast<ULONG>(m_bytes.size() - m_position)});
+        std::memcpy(pv, m_bytes.data() + m_position, count);
+        m_position += count;
+        if (pcbRead) *pcbRead = count;
+        return S_OK;
+    }
+    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER*) override {
+        if (origin != STREAM_SEEK_SET) return STG_E_INVALIDFUNCTION;
+        m_position = static_cast<std::size_t>(move.QuadPart);
+        return S_OK;
+    }
+    void seekToEnd() { m_position = m_bytes.size(); }
+
+    ULONG refs = 1;
+
+private:
+    std::string m_bytes;
+    ULONG m_chunk;
+    std::size_t m_position = 0;
+};
+
+// ---- Device contexts and DIB sections -----------------------------------
+
+TEST(Dib, RefusesAllButTopDownOrBottomUp32BitRgb) {
+    struct Case {
+        const char* what;
+        BITMAPINFO info;
+        UINT usage;
+        void* section;
+    };
+    int mapping = 0;
+    const Case cases[] = {
+        {"no width", dibInfo(0, 4), DIB_RGB_COLORS, nullptr},
+        {"no height", dibInfo(4, 0), DIB_RGB_COLORS, nullptr},
+        {"negative width", dibInfo(-4, 4), DIB_RGB_COLORS, nullptr},
+        {"24 bits", dibInfo(4, 4, 24), DIB_RGB_COLORS, nullptr},
+        {"bit fields", dibInfo(4, 4, 32, 3), DIB_RGB_COLORS, nullptr},
+        {"palette colours", dibInfo(4, 4), 1, nullptr},
+        {"file mapping", dibInfo(4, 4), DIB_RGB_COLORS, &mapping},
+        {"wider than Cairo draws", dibInfo(40000, 1), DIB_RGB_COLORS, nullptr},
+        {"most negative height", dibInfo(4, INT32_MIN), DIB_RGB_COLORS, nullptr},
+    };
+    for (const Case& c : cases) {
+        void* bits = &mapping;
+        EXPECT_EQ(CreateDIBSection(nullptr, &c.info, c.usage, &bits, c.section, 0), nullptr) << c.what;
+        EXPECT_EQ(bits, nullptr) << c.what;
+    }
+    EXPECT_EQ(CreateDIBSection(nullptr, nullptr, DIB_RGB_COLORS, nullptr, nullptr, 0), nullptr);
+}
+
+TEST(Dib, ViewRunsTopRowFirst) {
+    for (bool bottomUp : {false, true}) {
+        MemoryDib dib(3, 2, bottomUp);
+        ASSERT_NE(dib.bits, nullptr);
+        const platform::DibSection* section = platform::selectedDib(dib.dc);
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->bits.get(), dib.bits);
+        EXPECT_TRUE(dib.blank());
+        dib.bits[0] = 1;  // the first row in memory
+        const platform::SurfaceView view = section->view();
+        EXPECT_EQ(view.width, 3);
+        EXPECT_EQ(view.height, 2);
+        EXPECT_EQ(view.row(bottomUp ? 1 : 0)[0], 1u) << "bottom-up " << bottomUp;
+    }
+}
+
+TEST(Dib, SelectingAndDeleting) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HDC other = CreateCompatibleDC(dc);
+    const BITMAPINFO info = dibInfo(2, 2);
+    HBITMAP first = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HBITMAP second = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    ASSERT_TRUE(dc && other && first && second);
+    EXPECT_EQ(platform::selectedDib(dc), nullptr);
+
+    HGDIOBJ stock = SelectObject(dc, first);
+    EXPECT_NE(stock, nullptr);
+    EXPECT_NE(stock, first);
+    EXPECT_EQ(SelectObject(dc, second), first);
+    EXPECT_EQ(SelectObject(other, second), nullptr) << "a DIB lives in one DC at a time";
+    EXPECT_EQ(DeleteObject(second), FALSE) << "still selected";
+    EXPECT_EQ(DeleteObject(first), TRUE);
+    EXPECT_EQ(DeleteObject(first), FALSE) << "already gone";
+    EXPECT_EQ(SelectObject(other, first), nullptr);
+
+    // Deleting the DC lets go of its DIB.
+    EXPECT_EQ(DeleteDC(dc), TRUE);
+    EXPECT_EQ(DeleteDC(dc), FALSE);
+    EXPECT_EQ(SelectObject(dc, stock), nullptr);
+    EXPECT_EQ(SelectObject(other, second), stock);
+    EXPECT_EQ(SelectObject(other, stock), second);
+    EXPECT_EQ(DeleteObject(second), TRUE);
+    EXPECT_EQ(DeleteObject(nullptr), FALSE);
+    EXPECT_EQ(DeleteDC(other), TRUE);
+}
+
+TEST(Dib, ScreenDcsAreReleasedNotDeleted) {
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(DeleteDC(screen), FALSE);
+    EXPECT_EQ(SelectObject(screen, GetDC(nullptr)), nullptr);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(ReleaseDC(nullptr, memory), 0);
+    DeleteDC(memory);
+}
+
+using LayeredWindow = HeadlessTest;
+
+TEST_F(LayeredWindow, ShowsAPartOfTheDibAndMovesFirst) {
+    CDemoWnd wnd;
+    ASSERT_TRUE(wnd.Create(100, 100, 10, 10));
+    HDC screen = GetDC(wnd.m_hWnd);
+    ASSERT_NE(screen, nullptr);
+    MemoryDib dib(6, 5, true);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) dib.bits[(4 - y) * 6 + x] = 0xFF000000u | (y << 8) | x;  // bottom row first
+    }
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    POINT source{2, 1}, place{300, 200};
+    SIZE size{3, 2};
+    HDC bare = CreateCompatibleDC(screen);
+
+    // Each refusal shows nothing and leaves the window where it is.
+    struct Case {
+        const char* what;
+        HWND hwnd;
+        HDC source;
+        POINT origin;
+        SIZE size;
+        BLENDFUNCTION blend;
+        DWORD flags;
+    };
+    const Case refused[] = {
+        {"no window", nullptr, dib.dc, source, size, blend, ULW_ALPHA},
+        {"colour key", wnd.m_hWnd, dib.dc, source, size, blend, ULW_COLORKEY},
+        {"alpha and colour key", wnd.m_hWnd, dib.dc, source, size, blend, ULW_ALPHA | ULW_COLORKEY},
+        {"constant alpha", wnd.m_hWnd, dib.dc, source, size, {AC_SRC_OVER, 0, 128, AC_SRC_ALPHA}, ULW_ALPHA},
+        {"no per-pixel alpha", wnd.m_hWnd, dib.dc, source, size, {AC_SRC_OVER, 0, 255, 0}, ULW_ALPHA},
+        {"no DIB", wnd.m_hWnd, bare, source, size, blend, ULW_ALPHA},
+        {"past the right", wnd.m_hWnd, dib.dc, source, {5, 2}, blend, ULW_ALPHA},
+        {"past the bottom", wnd.m_hWnd, dib.dc, {0, 4}, {1, 2}, blend, ULW_ALPHA},
+        {"before the left", wnd.m_hWnd, dib.dc, {-1, 0}, size, blend, ULW_ALPHA},
+        {"no size", wnd.m_hWnd, dib.dc, source, {0, 2}, blend, ULW_ALPHA},
+    };
+    for (const Case& c : refused) {
+        POINT origin = c.origin, to = place;
+        SIZE extent = c.size;
+        BLENDFUNCTION how = c.blend;
+        EXPECT_EQ(UpdateLayeredWindow(c.hwnd, screen, &to, &extent, c.source, &origin, 0, &how, c.flags), FALSE)
+            << c.what;
+    }
+    EXPECT_EQ(UpdateLayeredWindow(wnd.m_hWnd, screen, &place, nullptr, dib.dc, &source, 0, &blend, ULW_ALPHA), FALSE);
+    EXPECT_EQ(UpdateLayeredWindow(wnd.m_hWnd, screen, &place, &size, dib.dc, &source, 0, nullptr, ULW_ALPHA), FALSE);
+    EXPECT_EQ(desktop.presentCount(wnd.m_hWnd), 0);
+    RECT rect{};
+    GetWindowRect(wnd.m_hWnd, &rect);
+    EXPECT_EQ(rect.left, 100);
+
+    ASSERT_EQ(UpdateLayeredWindow(wnd.m_hWnd, screen, &place, &size, dib.dc, &source, 0, &blend, ULW_ALPHA), TRUE);
+    GetWindowRect(wnd.m_hWnd, &rect);
+    EXPECT_EQ((std::vector<LONG>{rect.left, rect.top, rect.right, rect.bottom}), (std::vector<LONG>{300, 200, 303, 202}));
+    const platform::headless::Image shown = desktop.surfaceOf(wnd.m_hWnd);
+    ASSERT_EQ(shown.width, 3);
+    ASSERT_EQ(shown.height, 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(shown.at(x, y), 0xFF000000u | ((y + 1) << 8) | (x + 2)) << x << ", " << y;
+    }
+
+    // Without a place or a source point: where it is, from the DIB's corner.
+    ASSERT_EQ(UpdateLayeredWindow(wnd.m_hWnd, nullptr, nullptr, &size, dib.dc, nullptr, 0, &blend, ULW_ALPHA), TRUE);
+    GetWindowRect(wnd.m_hWnd, &rect);
+    EXPECT_EQ(rect.left, 300);
+    EXPECT_EQ(desktop.surfaceOf(wnd.m_hWnd).at(1, 1), 0xFF000101u);
+
+    DeleteDC(bare);
+    EXPECT_EQ(ReleaseDC(wnd.m_hWnd, screen), 1);
+    HWND gone = wnd.m_hWnd;
+    wnd.DestroyWindow();
+    EXPECT_EQ(GetDC(gone), nullptr);
+}
+
+// ---- The imaging classes ------------------------------------------------
+
+class ImagingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
+        m_started = true;
+    }
+    void TearDown() override {
+        if (m_started) shutDown();
+    }
+    void shutDown() {
+        Gdiplus::GdiplusShutdown(m_token);
+        m_started = false;
+    }
+
+    ULONG_PTR m_token = 0;
+    bool m_started = false;
+};
+
+TEST_F(ImagingTest, DecodesPngsFromStreams) {
+    struct Case {
+        const wchar_t* name;
+        UINT width, height;
+        std::vector<std::uint32_t> pixels;
+    };
+    const Case cases[] = {
+        {L"TINY.PNG", 4, 3, tinyPixels},
+        {L"opaque.png", 2, 1, {0xFF102030, 0xFFFFEEDD}},  // an RGB PNG: opaque pixels
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Image> image = loadImage(c.name);
+        EXPECT_EQ(image->GetLastStatus(), Gdiplus::Ok);
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+        EXPECT_EQ(pixelsOf(*image), c.pixels);
+    }
+}
+
+TEST_F(ImagingTest, ReadsShortReadsFromTheStartAndKeepsTheStream) {
+    for (ULONG chunk : {1u, 7u}) {
+        ChunkedStream stream(resourceBytes(L"TINY.PNG"), chunk);
+        stream.seekToEnd();  // wherever the loader left it, decoding starts at byte 0
+        {
+            Image image(&stream);
+            EXPECT_EQ(stream.refs, 2u);
+            stream.Release();  // the loader lets go; the image keeps it
+            EXPECT_EQ(stream.refs, 1u);
+            EXPECT_EQ(image.GetLastStatus(), Gdiplus::Ok) << chunk;
+            EXPECT_EQ(pixelsOf(image), tinyPixels) << chunk;
+        }
+        EXPECT_EQ(stream.refs, 0u);
+    }
+}
+
+TEST_F(ImagingTest, UndecodableBytesGiveAnEmptyImageWithAStatus) {
+    for (const wchar_t* name : {L"BROKEN.PNG", L"TRUNCATED.PNG"}) {
+        std::unique_ptr<Image> image = loadImage(name);
+        EXPECT_EQ(image->GetWidth(), 0u);
+        EXPECT_EQ(image->GetHeight(), 0u);
+        EXPECT_EQ(image->GetLastStatus(), Gdiplus::UnknownImageFormat);
+        EXPECT_EQ(image->GetLastStatus(), Gdiplus::Ok) << "reading the status resets it";
+    }
+    Image none(nullptr);
+    EXPECT_EQ(none.GetWidth(), 0u);
+    EXPECT_EQ(none.GetLastStatus(), Gdiplus::InvalidParameter);
+}
+
+TEST_F(ImagingTest, BitmapsStartTransparent) {
+    struct Case {
+        Gdiplus::INT width, height;
+        Gdiplus::PixelFormat format;
+        Status status;
+    };
+    const Case cases[] = {
+        {3, 2, PixelFormat32bppARGB, Gdiplus::Ok},
+        {0, 2, PixelFormat32bppARGB, Gdiplus::InvalidParameter},
+        {3, 0, PixelFormat32bppARGB, Gdiplus::InvalidParameter},
+        {-1, 2, PixelFormat32bppARGB, Gdiplus::InvalidParameter},
+        {3, 2, 0x00021808 /* 24 bits RGB */, Gdiplus::InvalidParameter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " format " << c.format);
+        Bitmap bitmap(c.width, c.height, c.format);
+        EXPECT_EQ(bitmap.GetLastStatus(), c.status);
+        const bool made = c.status == Gdiplus::Ok;
+        EXPECT_EQ(bitmap.GetWidth(), made ? UINT(c.width) : 0u);
+        EXPECT_EQ(bitmap.GetHeight(), made ? UINT(c.height) : 0u);
+        if (!made) continue;
+        // Over a coloured DIB a transparent bitmap changes nothing.
+        MemoryDib dib(c.width, c.height, true);
+        std::memset(dib.bits, 0x11, sizeof(std::uint32_t) * c.width * c.height);
+        EXPECT_EQ(Graphics(dib.dc).DrawImage(&bitmap, 0, 0, c.width, c.height), Gdiplus::Ok);
+        for (int i = 0; i < c.width * c.height; ++i) EXPECT_EQ(dib.bits[i], 0x11111111u);
+    }
+}
+
+TEST_F(ImagingTest, DrawsAtItsOwnSizeAsAnExactCopyBlendedOver) {
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    for (bool bottomUp : {false, true}) {
+        SCOPED_TRACE(bottomUp ? "bottom-up" : "top-down");
+        MemoryDib dib(6, 5, bottomUp);
+        Graphics graphics(dib.dc);
+        ASSERT_EQ(graphics.DrawImage(tiny.get(), 1, 1, 4, 3), Gdiplus::Ok);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                const bool inside = x >= 1 && x < 5 && y >= 1 && y < 4;
+                EXPECT_EQ(dib.at(x, y), inside ? tinyPixels[(y - 1) * 4 + (x - 1)] : 0u) << x << ", " << y;
+            }
+        }
+        // Half-transparent red over itself: alpha 0.5 + 0.5 * 0.5.
+        graphics.DrawImage(tiny.get(), 1, 1, 4, 3);
+        EXPECT_TRUE(near(dib.at(2, 2), 0xC0C00000, 1)) << std::hex << dib.at(2, 2);
+        EXPECT_EQ(dib.at(4, 1), 0u);
+    }
+}
+
+TEST_F(ImagingTest, ScalesSmoothlyIntoTheRectangle) {
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    MemoryDib dib(10, 8, true);
+    ASSERT_EQ(Graphics(dib.dc).DrawImage(tiny.get(), 1, 1, 8, 6), Gdiplus::Ok);
+    struct Case {
+        int x, y;
+        std::uint32_t pixel;
+    };
+    const Case cases[] = {
+        {1, 1, kRed},         // the corners keep their colours
+        {8, 1, 0},            //
+        {1, 6, 0xFF808080},   //
+        {8, 6, 0xFFFFFF00},   //
+        {2, 1, 0xFFBF4000},   // three quarters red, one quarter green
+        {0, 0, 0}, {9, 7, 0}, {0, 6, 0}, {9, 1, 0}, {4, 7, 0},  // outside
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(near(dib.at(c.x, c.y), c.pixel, 1)) << c.x << ", " << c.y << ": " << std::hex << dib.at(c.x, c.y);
+    }
+}
+
+TEST_F(ImagingTest, NothingToDrawDrawsNothing) {
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    std::unique_ptr<Image> empty = loadImage(L"BROKEN.PNG");
+    MemoryDib dib(4, 4, true);
+    Graphics graphics(dib.dc);
+    struct Case {
+        Image* image;
+        int width, height;
+        Status status;
+    };
+    const Case cases[] = {
+        {nullptr, 4, 4, Gdiplus::InvalidParameter},
+        {empty.get(), 4, 4, Gdiplus::InvalidParameter},
+        {tiny.get(), 0, 4, Gdiplus::Ok},
+        {tiny.get(), 4, -1, Gdiplus::Ok},
+    };
+    for (const Case& c : cases) EXPECT_EQ(graphics.DrawImage(c.image, 0, 0, c.width, c.height), c.status);
+    EXPECT_TRUE(dib.blank());
+
+    // Nothing to draw on: a DC without a DIB, a null image or an image without a picture.
+    HDC bare = CreateCompatibleDC(nullptr);
+    for (Graphics* target : {new Graphics(bare), new Graphics(static_cast<Image*>(nullptr)), new Graphics(empty.get())}) {
+        EXPECT_EQ(target->GetLastStatus(), Gdiplus::InvalidParameter);
+        EXPECT_EQ(target->DrawImage(tiny.get(), 0, 0, 4, 4), Gdiplus::InvalidParameter);
+        delete target;
+    }
+    DeleteDC(bare);
+}
+
+TEST_F(ImagingTest, MatricesComposeInTheOrderAsked) {
+    struct Step {
+        bool rotate;
+        REAL a, b;  // the angle, or the offsets
+        MatrixOrder order;
+    };
+    struct Case {
+        std::vector<Step> steps;
+        REAL x, y, expectedX, expectedY;
+    };
+    const REAL h = 10 * std::numbers::sqrt2_v<REAL> / 2;
+    const Case cases[] = {
+        {{}, 3, 4, 3, 4},
+        // Prepended, the rotation acts first; appended, last. 90 degrees turns +x to +y (down).
+        {{{false, 5, 0, MatrixOrderPrepend}, {true, 90, 0, MatrixOrderPrepend}}, 1, 0, 5, 1},
+        {{{false, 5, 0, MatrixOrderPrepend}, {true, 90, 0, MatrixOrderAppend}}, 1, 0, 0, 6},
+        // A turn about (20, 20).
+        {{{false, 20, 20, MatrixOrderPrepend}, {true, 45, 0, MatrixOrderPrepend}, {false, -20, -20, MatrixOrderPrepend}},
+         20, 20, 20, 20},
+        {{{false, 20, 20, MatrixOrderPrepend}, {true, 45, 0, MatrixOrderPrepend}, {false, -20, -20, MatrixOrderPrepend}},
+         30, 20, 20 + h, 20 + h},
+    };
+    for (const Case& c : cases) {
+        Matrix matrix;
+        for (const Step& step : c.steps) {
+            EXPECT_EQ(step.rotate ? matrix.Rotate(step.a, step.order) : matrix.Translate(step.a, step.b, step.order),
+                      Gdiplus::Ok);
+        }
+        REAL m[6];
+        ASSERT_EQ(matrix.GetElements(m), Gdiplus::Ok);
+        EXPECT_NEAR(c.x * m[0] + c.y * m[2] + m[4], c.expectedX, 1e-4) << "case " << &c - cases;
+        EXPECT_NEAR(c.x * m[1] + c.y * m[3] + m[5], c.expectedY, 1e-4) << "case " << &c - cases;
+    }
+    Matrix matrix;
+    EXPECT_EQ(matrix.GetElements(nullptr), Gdiplus::InvalidParameter);
+    EXPECT_EQ(matrix.Translate(1, 1, static_cast<MatrixOrder>(7)), Gdiplus::InvalidParameter);
+    EXPECT_EQ(matrix.GetLastStatus(), Gdiplus::InvalidParameter);
+}
+
+TEST_F(ImagingTest, TurnsAnImageAboutItsCentreOnEveryTarget) {
+    // 40 x 40 blue with a 4 x 4 red mark centred on (31, 20), turned 45 degrees about (20, 20).
+    std::unique_ptr<Image> marked = loadImage(L"MARKED.PNG");
+    ASSERT_EQ(marked->GetWidth(), 40u);
+    const double turn = std::numbers::pi / 4;
+    const int markX = static_cast<int>(20 + 11 * std::cos(turn)), markY = static_cast<int>(20 + 11 * std::sin(turn));
+    struct Expect {
+        int x, y;
+        std::uint32_t pixel;
+    };
+    const Expect expects[] = {
+        {19, 19, kBlue}, {20, 20, kBlue},  // the centre stays
+        {markX, markY, kRed},              // the mark turns with the picture
+        {31, 20, kBlue},                   // where the mark was
+        {44, 20, kBlue},                   // a corner now points right...
+        {50, 20, 0},                       // ...but only 28 pixels far
+        {2, 2, 0},                         // the unturned corner is empty
+    };
+
+    for (int target = 0; target < 3; ++target) {
+        SCOPED_TRACE(testing::Message() << "target " << target);
+        Bitmap bitmap(56, 56);
+        MemoryDib dib(56, 56, target == 2);
+        std::unique_ptr<Graphics> graphics(target == 0 ? new Graphics(&bitmap) : new Graphics(dib.dc));
+        Matrix matrix;
+        matrix.Translate(20, 20);
+        matrix.Rotate(45);
+        matrix.Translate(-20, -20);
+        ASSERT_EQ(graphics->SetTransform(&matrix), Gdiplus::Ok);
+        ASSERT_EQ(graphics->DrawImage(marked.get(), 0, 0, 40, 40), Gdiplus::Ok);
+        graphics.reset();
+
+        const std::vector<std::uint32_t> bitmapPixels = target == 0 ? pixelsOf(bitmap) : std::vector<std::uint32_t>{};
+        for (const Expect& e : expects) {
+            const std::uint32_t actual = target == 0 ? bitmapPixels[e.y * 56 + e.x] : dib.at(e.x, e.y);
+            EXPECT_EQ(actual, e.pixel) << e.x << ", " << e.y << ": " << std::hex << actual;
+        }
+    }
+    EXPECT_EQ(Graphics(marked.get()).SetTransform(nullptr), Gdiplus::InvalidParameter);
+}
+
+TEST_F(ImagingTest, StartupChecksItsArgumentsAndNests) {
+    platform::ImagingCounters& counters = platform::imagingCounters();
+    const int startups = counters.startups;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input, version2;
+    version2.GdiplusVersion = 2;
+    EXPECT_EQ(Gdiplus::GdiplusStartup(nullptr, &input, nullptr), Gdiplus::InvalidParameter);
+    EXPECT_EQ(Gdiplus::GdiplusStartup(&token, nullptr, nullptr), Gdiplus::InvalidParameter);
+    EXPECT_EQ(Gdiplus::GdiplusStartup(&token, &version2, nullptr), Gdiplus::InvalidParameter);
+    EXPECT_EQ(counters.startups, startups);
+
+    Gdiplus::GdiplusStartupOutput output{&token, &token};
+    ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, &output), Gdiplus::Ok);
+    EXPECT_NE(token, 0u);
+    EXPECT_EQ(output.NotificationHook, nullptr);
+    EXPECT_EQ(counters.startups, startups + 1);
+    Gdiplus::GdiplusShutdown(token);
+
+    // One shut-down for two start-ups leaves the library started.
+    const int refused = counters.callsWhileShutDown;
+    Matrix matrix;
+    EXPECT_EQ(matrix.Translate(1, 2), Gdiplus::Ok);
+    EXPECT_EQ(counters.callsWhileShutDown, refused);
+}
+
+TEST_F(ImagingTest, CallsAfterShutdownFailAndAreCounted) {
+    platform::ImagingCounters& counters = platform::imagingCounters();
+    MemoryDib dib(4, 4, true);
+    std::unique_ptr<Image> survivor = loadImage(L"TINY.PNG");  // outlives the library
+    const int shutdowns = counters.shutdowns;
+    shutDown();
+    EXPECT_EQ(counters.shutdowns, shutdowns + 1);
+    const int before = counters.callsWhileShutDown;
+    {
+        IStream* stream = streamOnResource(L"TINY.PNG");
+        Image image(stream);                                       // 1
+        stream->Release();                                         // the image did not take it
+        EXPECT_EQ(image.GetWidth(), 0u);                           // 2
+        EXPECT_EQ(image.GetLastStatus(), Gdiplus::GdiplusNotInitialized);
+        Bitmap bitmap(2, 2);                                       // 3
+        EXPECT_EQ(bitmap.GetLastStatus(), Gdiplus::GdiplusNotInitialized);
+        Matrix matrix;                                             // 4
+        EXPECT_EQ(matrix.Rotate(30), Gdiplus::GdiplusNotInitialized);  // 5
+        Graphics graphics(dib.dc);                                 // 6
+        EXPECT_EQ(graphics.GetLastStatus(), Gdiplus::GdiplusNotInitialized);
+        EXPECT_EQ(graphics.SetTransform(&matrix), Gdiplus::GdiplusNotInitialized);           // 7
+        EXPECT_EQ(graphics.DrawImage(survivor.get(), 0, 0, 4, 4), Gdiplus::GdiplusNotInitialized);  // 8
+        survivor.reset();                                          // 9
+    }  // four destructors: 13
+    Gdiplus::GdiplusShutdown(m_token);  // nothing left to shut down: 14
+    EXPECT_EQ(counters.callsWhileShutDown, before + 14);
+    EXPECT_EQ(counters.shutdowns, shutdowns + 2);
+    EXPECT_TRUE(dib.blank());
+}
+
+TEST_F(ImagingTest, FailedAllocationsGiveNull) {
+    platform::ImagingCounters& counters = platform::imagingCounters();
+    counters.failNextAllocations = 2;
+    EXPECT_EQ(new Bitmap(2, 2), nullptr);
+    EXPECT_EQ(new Matrix, nullptr);
+    EXPECT_EQ(counters.failNextAllocations, 0);
+    std::unique_ptr<Bitmap> bitmap(new Bitmap(2, 2));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetWidth(), 2u);
+}
+
+}  // namespace
