@@ -3,7 +3,7 @@
 //
 // Each rabbit is drawn front-on from a few soft shapes (ears, body, feet,
 // head, paws) in its own unit space: origin on the ground under its middle,
-// y up the screen negative, a grown-up about 190 units tall to the ear tips.
+// y up the screen negative, a grown-up about 180 units tall to the ear tips.
 
 #include "art.h"
 
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace art {
 namespace {
@@ -81,7 +82,7 @@ struct FramePoses {
 };
 
 // clang-format off
-const FramePoses poses[rabbit_frames] = {
+const FramePoses poses[] = {
     // 01 sitting at rest, paws folded, heads leaning in
     {{0, 1.0, 10, 10, -28, -28, 3, Eyes::open, false, false},
      {0, 1.0, 12, 14, -28, -28, 7, Eyes::open, false, false}},
@@ -109,11 +110,11 @@ const FramePoses poses[rabbit_frames] = {
     // 09 the wave swings back in
     {{0, 1.0, 6, 14, 158, -24, -2, Eyes::open, true, false},
      {0, 0.94, 20, 20, 95, 95, -5, Eyes::happy, true, false}},
-    // 10 the wave swings out again (the same picture as 08)
-    {},
 };
 // clang-format on
 
+// Frame 10 swings the wave out again: it is frame 08 drawn once more, so
+// the two files come out byte for byte the same.
 const FramePoses& poses_of(int frame) {
     if (frame < 1 || frame > rabbit_frames)
         throw std::invalid_argument("no rabbit frame " + std::to_string(frame));
