@@ -44,9 +44,9 @@ public:
             case STREAM_SEEK_END: base = static_cast<std::int64_t>(GlobalSize(m_block)); break;
             default: return STG_E_INVALIDFUNCTION;
         }
-        std::int64_t target;
-        if (__builtin_add_overflow(base, dlibMove.QuadPart, &target) || target < 0) return STG_E_INVALIDFUNCTION;
-        m_position = static_cast<std::uint64_t>(target);
+        const std::int64_t move = dlibMove.QuadPart;
+        if (move < -base || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;
+        m_position = static_cast<std::uint64_t>(base + move);
         if (plibNewPosition) plibNewPosition->QuadPart = m_position;
         return S_OK;
     }

@@ -3,6 +3,7 @@
 // shut-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -355,7 +356,7 @@ TEST_F(ImagingTest, DecodesPngsFromStreams) {
     }
 }
 
-TEST_F(ImagingTest, ReadsShortReadsFromTheStartAndKeepsTheStream) {
+TEST_F(ImagingTest, DecodesFromTheStartThroughShortReadsAndKeepsTheStream) {
     for (ULONG chunk : {1u, 7u}) {
         ChunkedStream stream(resourceBytes(L"TINY.PNG"), chunk);
         stream.seekToEnd();  // wherever the loader left it, decoding starts at byte 0
