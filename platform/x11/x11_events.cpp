@@ -121,8 +121,10 @@ void X11Backend::onButton(XEvent& e) {
 void X11Backend::onConfigure(XEvent& e) {
     const XConfigureEvent& c = e.xconfigure;
     if (c.event == m_root && !find(c.window)) {
-        // Another program's window mapped or restacked over ours.
-        if (!m_wmRunning && !c.override_redirect)
+        // Another program's window (or a window manager's frame) may have
+        // come over ours. Other override-redirect windows (menus, another
+        // instance's overlay) keep their place, or two would fight.
+        if (!c.override_redirect)
             raiseOurWindows();
         return;
     }
@@ -146,7 +148,7 @@ void X11Backend::onConfigure(XEvent& e) {
 }
 
 void X11Backend::onMap(XEvent& e) {
-    if (!m_wmRunning && e.xmap.event == m_root && !e.xmap.override_redirect && !find(e.xmap.window))
+    if (e.xmap.event == m_root && !e.xmap.override_redirect && !find(e.xmap.window))
         raiseOurWindows();
 }
 

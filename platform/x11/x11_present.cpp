@@ -92,10 +92,13 @@ void X11Backend::putPixels(X11Window& w, int x, int y, int width, int height) {
 }
 
 // Input follows the visible pixels, except for windows that never take
-// input. The bounding shape is cut to them only where no compositor blends
-// alpha; under one, the full rectangle lets soft edges show.
+// input. The bounding shape is cut to them too where no compositor blends
+// alpha, and on managed windows: a window manager's frame takes the clicks
+// that our input shape lets through unless the bounding shape excludes them
+// (openbox copies only that one to the frame). Under a compositor the cut
+// changes nothing visible, since alpha-0 pixels show nothing.
 void X11Backend::updateShapes(X11Window& w, bool maskChanged) {
-    const bool cut = !m_compositing;
+    const bool cut = !m_compositing || !w.overrideRedirect;
     const bool redo = w.shapeStale || maskChanged;
     if (!redo && w.boundingCut == cut)
         return;
@@ -145,10 +148,7 @@ void X11Backend::present(HWND hwnd, const SurfaceView& surface) {
         w->moveSerial = NextRequest(m_display);
         XMoveWindow(m_display, w->id, w->position.x, w->position.y);
         w->mapped = true;
-        if (!m_wmRunning)
-            raiseOurWindows();
-        else if (w->tooltip)
-            XRaiseWindow(m_display, w->id);
+        raiseOurWindows();
     }
     // A window just mapped is painted whole when its Expose arrives.
     for (const XRectangle& r : changed)

@@ -58,9 +58,11 @@ bool X11Backend::createWindow(const WindowDesc& desc) {
     w->position = {desc.x + m_origin.x, desc.y + m_origin.y};
     w->width = std::max(desc.width, 1);
     w->height = std::max(desc.height, 1);
-    // Where nothing manages windows, ours place and stack themselves. The
-    // tooltip always does, like every tooltip and menu on X.
-    w->overrideRedirect = desc.tooltip || !m_wmRunning;
+    // Where nothing manages windows, ours place and stack themselves. So do
+    // tooltips, like every tooltip and menu on X, and the click-through
+    // overlay: it needs nothing from a window manager, and the frame that a
+    // manager puts around a window takes the clicks meant to pass through.
+    w->overrideRedirect = desc.tooltip || desc.clickThrough || !m_wmRunning;
 
     XSetWindowAttributes attributes{};
     attributes.colormap = m_colormap;
@@ -157,13 +159,14 @@ void X11Backend::moveWindow(HWND hwnd, int x, int y) {
     XFlush(m_display);
 }
 
-// Where no window manager stacks windows, ours stay above the others by
-// raising themselves whenever another window maps or restacks: owners first,
-// then the windows they own above them, tooltips on top of all.
+// No window manager stacks our override-redirect windows, so they stay
+// above the others by raising themselves whenever another window maps or
+// restacks: owners first, then the windows they own above them, tooltips on
+// top of all.
 void X11Backend::raiseOurWindows() {
     const auto raise = [&](auto&& pick) {
         for (const auto& w : m_windows)
-            if (w->mapped && pick(*w))
+            if (w->mapped && w->overrideRedirect && pick(*w))
                 XRaiseWindow(m_display, w->id);
     };
     raise([](const X11Window& w) { return w.topmost && !w.owner && !w.tooltip; });
