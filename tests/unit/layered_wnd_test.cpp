@@ -72,7 +72,7 @@ TEST_F(LayeredWnd, NothingShowsBeforeTheFirstUpdateAndTheBaseDrawsNothing) {
     EXPECT_EQ(desktop.windowAt({120, 120}), nullptr);
 }
 
-TEST_F(LayeredWnd, TheSurfaceShowsWhatDrawPaintsTheRightWayUpWithItsAlpha) {
+TEST_F(LayeredWnd, TheSurfaceShowsWhatDrawPaintsWithItsAlpha) {
     TestWnd window(true);
     ASSERT_TRUE(window.Create());
     window.UpdateLayered();

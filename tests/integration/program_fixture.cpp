@@ -1,0 +1,87 @@
+#include "program_fixture.h"
+
+#include "core/window_table.h"
+#include "seeded_snow.h"
+
+namespace {
+
+// The overlay object lives inside InitInstance. A pointer to its protected
+// member, formed in a derived class, reads the count from outside.
+struct SnowWindowAccess : CSnowWindow {
+    static int Count(const CSnowWindow* p) { return p->*(&SnowWindowAccess::m_nFlakeCount); }
+};
+
+template <class T>
+T* FindObject() {
+    for (HWND hwnd : platform::liveWindows()) {
+        if (T* p = dynamic_cast<T*>(CWnd::FromHandlePermanent(hwnd))) return p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ProgramTest::SetUp() { Start(); }
+
+void ProgramTest::Start(SIZE screen, RECT workArea) {
+    desktop.reset(screen, workArea);
+    // A test that forgets to end the program fails instead of running for an hour.
+    desktop.setTimeLimit(120 * 1000);
+    RestartSnow();
+    platform::imagingCounters() = {};
+}
+
+int ProgramTest::Run() { return AfxWinMain(); }
+
+void ProgramTest::MoveAt(std::uint64_t time, POINT screen) {
+    At(time, [this, screen] { desktop.movePointer(screen.x, screen.y); });
+}
+
+void ProgramTest::PressAt(std::uint64_t time) {
+    At(time, [this] { desktop.pressButton(); });
+}
+
+void ProgramTest::ReleaseAt(std::uint64_t time) {
+    At(time, [this] { desktop.releaseButton(); });
+}
+
+void ProgramTest::CloseAt(std::uint64_t time) {
+    At(time, [] { PostMessageW(Mascot(), WM_CLOSE, 0, 0); });
+}
+
+HWND ProgramTest::Mascot() {
+    CWnd* pMain = AfxGetMainWnd();
+    return pMain != nullptr ? pMain->m_hWnd : nullptr;
+}
+
+CSnowWindow* ProgramTest::Overlay() { return FindObject<CSnowWindow>(); }
+
+CToolTipCtrl* ProgramTest::ToolTip() { return FindObject<CToolTipCtrl>(); }
+
+int ProgramTest::FlakeCount(const CSnowWindow* pOverlay) { return SnowWindowAccess::Count(pOverlay); }
+
+RECT ProgramTest::WindowRect(HWND hwnd) {
+    RECT rc{};
+    GetWindowRect(hwnd, &rc);
+    return rc;
+}
+
+POINT ProgramTest::OpaquePoint(HWND hwnd) const {
+    platform::headless::Image surface = desktop.surfaceOf(hwnd);
+    RECT rc = WindowRect(hwnd);
+    // From the middle of the bottom half outwards, where the rabbits stand.
+    for (int dy = 0; dy < surface.height / 2; dy++) {
+        for (int dx = 0; dx < surface.width / 2; dx++) {
+            for (int x : {surface.width / 2 + dx, surface.width / 2 - dx}) {
+                int y = surface.height * 3 / 4 - dy;
+                if ((surface.at(x, y) >> 24) == 0xFF) return POINT{rc.left + x, rc.top + y};
+            }
+        }
+    }
+    return POINT{-1, -1};
+}
+
+POINT ProgramTest::IconCentre(int nIcon) {
+    RECT rc = WindowRect(Mascot());
+    return POINT{rc.left + 339 + 20 * nIcon + 8, rc.top + 6 + 8};
+}
