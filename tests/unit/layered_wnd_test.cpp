@@ -3,11 +3,8 @@
 
 #include <cstring>
 
-#include "app/tivorel_app.h"
 #include "app/window_class.h"
-#include "core/input_state.h"
-#include "core/message_queue.h"
-#include "headless/headless_desktop.h"
+#include "headless_test.h"
 #include "imaging/layered_wnd.h"
 #include "mascot/main_window.h"
 #include "snow/snow_window.h"
@@ -45,18 +42,7 @@ private:
     tagAnimationImage m_marker;
 };
 
-class LayeredWnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        desktop.reset();
-        platform::resetMessageQueue();
-        platform::resetInput();
-        ASSERT_TRUE(CTivorelApp::RegisterWindowClass());
-    }
-    void TearDown() override { desktop.reset(); }
-
-    platform::headless::Desktop& desktop = platform::headless::Desktop::instance();
-};
+using LayeredWnd = HeadlessTest;
 
 TEST_F(LayeredWnd, NothingShowsBeforeTheFirstUpdateAndTheBaseDrawsNothing) {
     TestWnd window(false);
