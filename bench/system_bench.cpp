@@ -1,0 +1,152 @@
+// The work that the program repeats while it runs: a snowfall step, a full
+// render of the overlay, one turned flake, and a mascot tick that changes
+// nothing on screen.
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "app/tivorel_app.h"
+#include "core/input_state.h"
+#include "core/message_queue.h"
+#include "headless/headless_desktop.h"
+#include "mascot/main_window.h"
+#include "platform/gdiplus.h"
+#include "snow/snow_window.h"
+
+namespace {
+
+// The overlay's snowfall opened up for the benchmarks.
+class SnowBench : public CSnowWindow {
+public:
+    using CSnowWindow::LoadFlakes;
+    using CSnowWindow::SpawnFlakes;
+    using CSnowWindow::StepFlakes;
+    using CSnowWindow::m_arrFlakes;
+    using CSnowWindow::m_nFlakeCount;
+    using CSnowWindow::m_nHeight;
+    using CSnowWindow::m_nMaxFlakes;
+    using CSnowWindow::m_nWidth;
+};
+
+// Measures the simulation: its closing render request composes nothing.
+class SnowSimulationBench : public SnowBench {
+protected:
+    void Draw(Gdiplus::Graphics&) override {}
+};
+
+class MascotBench : public CMainWindow {
+public:
+    using CMainWindow::m_nFrameTicks;
+    using CMainWindow::m_nTick;
+};
+
+void ResetDesktop() {
+    platform::headless::Desktop::instance().reset({1920, 1080}, {0, 0, 1920, 1040});
+    platform::resetMessageQueue();
+    platform::resetInput();
+    CTivorelApp::RegisterWindowClass();
+}
+
+// Fills the simulation up to its cap, the flakes spread over the whole height.
+void FillToCap(SnowSimulationBench& snow) {
+    snow.SpawnFlakes(snow.m_nMaxFlakes - snow.m_nFlakeCount);
+    for (int i = 0; i < snow.m_nFlakeCount; i++)
+        snow.m_arrFlakes.GetAt(i)->y = static_cast<int>(static_cast<long long>(i) * snow.m_nHeight / snow.m_nFlakeCount);
+}
+
+void BM_StepFlakesAtTheCap(benchmark::State& state) {
+    std::srand(1);
+    SnowSimulationBench snow;
+    snow.m_nWidth = 1920;
+    snow.m_nHeight = 1080;
+    snow.LoadFlakes();
+    FillToCap(snow);
+    for (auto _ : state) {
+        snow.StepFlakes();
+        if (snow.m_nFlakeCount < snow.m_nMaxFlakes - 32) {
+            state.PauseTiming();
+            FillToCap(snow);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["flakes"] = snow.m_nMaxFlakes;
+}
+BENCHMARK(BM_StepFlakesAtTheCap)->Unit(benchmark::kMicrosecond);
+
+// What the step's render request costs with nothing to draw: the screen-sized
+// surface made, cleared and released. StepFlakesAtTheCap less this is the
+// simulation itself.
+void BM_EmptyUpdateOfTheScreen(benchmark::State& state) {
+    SnowSimulationBench snow;
+    snow.m_nWidth = 1920;
+    snow.m_nHeight = 1080;
+    for (auto _ : state) snow.UpdateLayered();
+}
+BENCHMARK(BM_EmptyUpdateOfTheScreen)->Unit(benchmark::kMicrosecond);
+
+// The overlay's full update on a 1920 x 1080 screen, after a minute of
+// snowfall: compose every flake, turned ones through their own bitmaps, and
+// hand the surface to the desktop.
+void BM_OverlayUpdate(benchmark::State& state) {
+    ResetDesktop();
+    std::srand(1);
+    SnowBench snow;
+    if (!snow.Create(nullptr)) {
+        state.SkipWithError("the overlay window could not be made");
+        return;
+    }
+    for (int tick = 0; tick < 600; tick++) snow.StepFlakes();
+    for (auto _ : state) snow.UpdateLayered();
+    state.counters["flakes"] = snow.m_nFlakeCount;
+    snow.DestroyWindow();
+}
+BENCHMARK(BM_OverlayUpdate)->Unit(benchmark::kMillisecond);
+
+void BM_CreateRotatedBitmap(benchmark::State& state) {
+    tagAnimationImage flake;
+    CLayeredWnd::LoadImageResource(&flake, L"Snow01.png");
+    flake.cx = static_cast<int>(state.range(0));
+    flake.cy = flake.cx;
+    flake.nAngle = 45;
+    for (auto _ : state) {
+        int width = 0;
+        int height = 0;
+        std::unique_ptr<Gdiplus::Bitmap> bitmap(CSnowWindow::CreateRotatedBitmap(&flake, width, height));
+        benchmark::DoNotOptimize(bitmap.get());
+    }
+    delete flake.pImage;
+}
+BENCHMARK(BM_CreateRotatedBitmap)->Arg(20)->Arg(40);
+
+// One WM_TIMER of the mascot, dispatched as the message loop does, on a
+// tick that does not change the frame.
+void BM_MascotTickWithoutRedraw(benchmark::State& state) {
+    ResetDesktop();
+    MascotBench mascot;
+    if (!mascot.Create()) {
+        state.SkipWithError("the mascot window could not be made");
+        return;
+    }
+    mascot.m_nTick = 0;
+    mascot.m_nFrameTicks = INT_MAX;  // the entry never changes
+    MSG msg{mascot.m_hWnd, WM_TIMER, 1, 0, 0, {0, 0}};
+    for (auto _ : state) DispatchMessageW(&msg);
+    state.counters["ticks"] = mascot.m_nTick;  // every dispatch reached StepFrame
+    mascot.DestroyWindow();
+}
+BENCHMARK(BM_MascotTickWithoutRedraw);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Gdiplus::GdiplusShutdown(token);
+    return 0;
+}
