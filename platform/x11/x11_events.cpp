@@ -165,8 +165,13 @@ void X11Backend::onExpose(XEvent& e) {
 }
 
 void X11Backend::onReparent(XEvent& e) {
-    if (X11Window* w = find(e.xreparent.window))
-        w->reparented = e.xreparent.parent != m_root;
+    X11Window* w = find(e.xreparent.window);
+    if (!w)
+        return;
+    w->reparented = e.xreparent.parent != m_root;
+    // A window manager that exits hands its windows back to the root.
+    if (!w->reparented)
+        m_wmRunning = windowManagerRunning();
 }
 
 void X11Backend::onProperty(XEvent& e) {

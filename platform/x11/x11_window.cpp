@@ -159,14 +159,14 @@ void X11Backend::moveWindow(HWND hwnd, int x, int y) {
     XFlush(m_display);
 }
 
-// No window manager stacks our override-redirect windows, so they stay
-// above the others by raising themselves whenever another window maps or
-// restacks: owners first, then the windows they own above them, tooltips on
-// top of all.
+// No window manager stacks our override-redirect windows (nor any window
+// once the manager has gone), so they stay above the others by raising
+// themselves whenever another window maps or restacks: owners first, then
+// the windows they own above them, tooltips on top of all.
 void X11Backend::raiseOurWindows() {
     const auto raise = [&](auto&& pick) {
         for (const auto& w : m_windows)
-            if (w->mapped && w->overrideRedirect && pick(*w))
+            if (w->mapped && (w->overrideRedirect || !m_wmRunning) && pick(*w))
                 XRaiseWindow(m_display, w->id);
     };
     raise([](const X11Window& w) { return w.topmost && !w.owner && !w.tooltip; });
