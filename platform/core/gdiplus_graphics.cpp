@@ -98,12 +98,22 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     cairo_set_matrix(cr, &toSurface);
     cairo_translate(cr, x, y);
     cairo_scale(cr, static_cast<double>(width) / sourceWidth, static_cast<double>(height) / sourceHeight);
-    // The default filter (GOOD) scales smoothly and copies exactly at scale 1.
-    // PAD keeps the picture's edge pixels up to the rectangle's edge.
+    // Bilinear sampling, the imaging library's usual interpolation: smooth
+    // when scaled or turned, and exact at scale 1.
     cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_rectangle(cr, 0, 0, sourceWidth, sourceHeight);
-    cairo_fill(cr);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    if (toSurface.xy == 0 && toSurface.yx == 0) {
+        // Upright: fill the rectangle, with PAD keeping the picture's edge
+        // pixels up to its edge.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, sourceWidth, sourceHeight);
+        cairo_fill(cr);
+    } else {
+        // Turned: the picture's own edge bounds the paint. Filling a turned
+        // rectangle instead costs Cairo several times as much, and the edge
+        // comes out soft either way.
+        cairo_paint(cr);
+    }
     const Status status = platform::statusFromCairo(cairo_status(cr));
     cairo_destroy(cr);
     cairo_surface_flush(surface);
