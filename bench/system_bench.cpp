@@ -8,8 +8,6 @@
 #include <memory>
 
 #include "app/tivorel_app.h"
-#include "core/input_state.h"
-#include "core/message_queue.h"
 #include "headless/headless_desktop.h"
 #include "mascot/main_window.h"
 #include "platform/gdiplus.h"
@@ -44,8 +42,6 @@ public:
 
 void ResetDesktop() {
     platform::headless::Desktop::instance().reset({1920, 1080}, {0, 0, 1920, 1040});
-    platform::resetMessageQueue();
-    platform::resetInput();
     CTivorelApp::RegisterWindowClass();
 }
 

@@ -20,10 +20,7 @@ public:
 
     bool createWindow(const WindowDesc& desc) override {
         Desktop& d = desktop();
-        if (d.m_failNextWindow) {
-            d.m_failNextWindow = false;
-            return false;
-        }
+        if (d.m_windowsBeforeFailure >= 0 && d.m_windowsBeforeFailure-- == 0) return false;
         auto w = std::make_unique<Desktop::Window>();
         w->hwnd = desc.hwnd;
         w->owner = desc.owner;

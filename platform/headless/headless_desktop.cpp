@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "core/input.h"
+#include "core/input_state.h"
+#include "core/message_queue.h"
 #include "core/window_table.h"
 
 namespace platform::headless {
@@ -55,8 +57,10 @@ void Desktop::reset(SIZE screen, RECT workArea) {
     m_pointer = POINT{0, 0};
     m_buttonDown = false;
     m_grab = nullptr;
-    m_failNextWindow = false;
+    m_windowsBeforeFailure = -1;
     m_urls.clear();
+    platform::resetMessageQueue();
+    platform::resetInput();
 }
 
 void Desktop::setBackdrop(Image backdrop) { m_backdrop = std::move(backdrop); }

@@ -41,8 +41,9 @@ class Desktop {
 public:
     static Desktop& instance();
 
-    // Starts afresh: clock at 0, no steps, no windows' leftovers, pointer at
-    // (0, 0), nothing recorded. Windows of an earlier run must be gone.
+    // Starts afresh: clock at 0, no steps, pointer at (0, 0), nothing
+    // recorded, and an empty message queue. Windows left over from an
+    // earlier run are destroyed.
     void reset(SIZE screen = {1920, 1080}, RECT workArea = {0, 0, 1920, 1040});
     // What lies under all windows in snapshots (default: mid grey).
     void setBackdrop(Image backdrop);
@@ -74,8 +75,9 @@ public:
     const std::vector<std::string>& openedUrls() const { return m_urls; }
     TooltipInfo tooltip() const;
 
-    // The next window creation, or the next class registration, fails.
-    void failNextWindowCreation() { m_failNextWindow = true; }
+    // The window creation that follows `after` more successful ones fails
+    // (0: the next one). The next class registration fails.
+    void failNextWindowCreation(int after = 0) { m_windowsBeforeFailure = after; }
     void failNextClassRegistration();
 
 private:
@@ -118,7 +120,7 @@ private:
     POINT m_pointer{0, 0};
     bool m_buttonDown = false;
     HWND m_grab = nullptr;  // the window pressed on, which has the pointer until the release
-    bool m_failNextWindow = false;
+    int m_windowsBeforeFailure = -1;  // -1: no creation is to fail
     std::vector<std::string> m_urls;
 };
 

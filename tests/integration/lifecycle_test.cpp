@@ -59,6 +59,33 @@ TEST_F(ProgramTest, TheCrossEndsTheProgramWithCodeZeroAndShutsImagingDownOnce) {
     ExpectImagingStartedAndShutDownOnce();
 }
 
+TEST_F(ProgramTest, WithoutTheOverlayTheMascotRunsAloneAndClosesAsUsual) {
+    // The mascot's window and its tooltip window are made first; the overlay's fails.
+    desktop.failNextWindowCreation(2);
+    platform::headless::Image first, later;
+    At(5, [&] {
+        EXPECT_EQ(Overlay(), nullptr);
+        EXPECT_EQ(desktop.stacking().size(), 1u);
+        first = desktop.surfaceOf(Mascot());
+    });
+    At(600, [&] { later = desktop.surfaceOf(Mascot()); });
+    At(700, [this] {
+        POINT p = OpaquePoint(Mascot());
+        desktop.movePointer(p.x, p.y);
+    });
+    At(730, [this] {
+        POINT p = IconCentre(2);
+        desktop.movePointer(p.x, p.y);
+    });
+    PressAt(740);
+    ReleaseAt(750);
+
+    EXPECT_EQ(Run(), 0);
+    EXPECT_NE(first.pixels, later.pixels);  // the rabbits went on playing
+    EXPECT_TRUE(platform::liveWindows().empty());
+    ExpectImagingStartedAndShutDownOnce();
+}
+
 TEST_F(ProgramTest, WithoutItsWindowClassOrItsMascotWindowTheProgramShowsNothingAndEnds) {
     for (bool bFailClass : {true, false}) {
         SCOPED_TRACE(bFailClass ? "class registration fails" : "mascot window fails");

@@ -1,8 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "core/input_state.h"
-#include "core/message_queue.h"
 #include "headless/headless_desktop.h"
 #include "platform/mfc.h"
 
@@ -11,8 +9,6 @@ class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         desktop.reset();
-        platform::resetMessageQueue();
-        platform::resetInput();
     }
     void TearDown() override { desktop.reset(); }
 

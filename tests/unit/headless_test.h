@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "app/tivorel_app.h"
-#include "core/input_state.h"
-#include "core/message_queue.h"
 #include "headless/headless_desktop.h"
 
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         desktop.reset();
-        platform::resetMessageQueue();
-        platform::resetInput();
         ASSERT_TRUE(CTivorelApp::RegisterWindowClass());
     }
     void TearDown() override { desktop.reset(); }
