@@ -1,0 +1,236 @@
+// The tivorel program on a real X server: bare, under openbox, and under
+// openbox with a compositing manager. A 40 px panel takes the bottom of the
+// 1280 x 800 screen, so the mascot belongs at (880, 520).
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "x_desktop.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::uint32_t kGreen = 0x00ff00;
+const Rect kMascotRect{Desktop::kWidth - 400, Desktop::kHeight - Desktop::kPanel - 240, 400, 240};
+
+// Panel icons, in the mascot's client coordinates (centres of their boxes).
+constexpr int kIconY = 14;
+constexpr int kForumIconX = 347;
+constexpr int kHomeIconX = 367;
+constexpr int kCloseIconX = 387;
+
+std::string at(int v) { return std::to_string(v); }
+
+// Processes whose parent is `pid` and that have ended but were not reaped.
+int zombieChildren(pid_t pid) {
+    int zombies = 0;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = readdir(proc)) {
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...; comm may hold spaces, so read after the last ')'.
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        char state;
+        pid_t parent;
+        if (rest >> state >> parent && parent == pid && state == 'Z')
+            ++zombies;
+    }
+    closedir(proc);
+    return zombies;
+}
+
+class TivorelOnX : public ::testing::TestWithParam<Session> {
+protected:
+    void SetUp() override {
+        desktop = std::make_unique<Desktop>(GetParam());
+        desktop->startProgram();
+        ASSERT_TRUE(eventually([&] { return (mascot = desktop->findProgramWindow(400, 240)) != None; }))
+            << desktop->programErrors();
+        ASSERT_TRUE(eventually([&] { return desktop->rootRect(mascot) == kMascotRect; }));
+        // A green window under the mascot and the space left and above it.
+        // It comes last, yet the mascot must show above it: rabbits cover
+        // part of the mascot, the rest shows the green below.
+        under = desktop->makeSolidWindow({kMascotRect.x - 100, kMascotRect.y - 100, 500, 340}, kGreen);
+        ASSERT_TRUE(eventually([&] {
+            const double share = greenShare(kMascotRect);
+            return share > 0.3 && share < 0.95;
+        })) << "green share " << greenShare(kMascotRect);
+    }
+
+    // Share of green pixels in a part of the mascot's rectangle.
+    double greenShare(Rect part) {
+        const std::vector<std::uint32_t> pixels = desktop->grab(part);
+        std::size_t green = 0;
+        for (std::uint32_t p : pixels)
+            green += p == kGreen;
+        return pixels.empty() ? 0.0 : static_cast<double>(green) / pixels.size();
+    }
+    Rect mascotPart(int x, int y, int width, int height) {
+        const Rect m = desktop->rootRect(mascot);
+        return {m.x + x, m.y + y, width, height};
+    }
+    // The mascot's top-left corner holds nothing but the hover panel.
+    bool cornerClear() { return greenShare(mascotPart(2, 2, 24, 24)) == 1.0; }
+    bool panelShown() { return greenShare(mascotPart(2, 2, 24, 24)) == 0.0; }
+
+    // A point on a rabbit, clear of the icons: opaque in two frames apart.
+    Point rabbitPoint() {
+        const Rect m = desktop->rootRect(mascot);
+        const Rect lower{m.x, m.y + 120, m.width, 120};
+        const std::vector<std::uint32_t> first = desktop->grab(lower);
+        eventually([] { return false; }, 300);
+        const std::vector<std::uint32_t> second = desktop->grab(lower);
+        const auto opaqueAround = [&](int cx, int cy) {
+            for (int y = cy - 6; y <= cy + 6; ++y)
+                for (int x = cx - 6; x <= cx + 6; ++x)
+                    if (first[y * lower.width + x] == kGreen || second[y * lower.width + x] == kGreen)
+                        return false;
+            return true;
+        };
+        for (int y = 10; y < lower.height - 10; y += 4)
+            for (int x = 10; x < lower.width - 10; x += 4)
+                if (opaqueAround(x, y))
+                    return {lower.x + x, lower.y + y};
+        ADD_FAILURE() << "no opaque rabbit pixels on the mascot";
+        return {0, 0};
+    }
+    void moveTo(int x, int y) { desktop->xdotool({"mousemove", at(x), at(y)}); }
+    void moveToIcon(int iconX) {
+        const Rect m = desktop->rootRect(mascot);
+        moveTo(m.x + iconX, m.y + kIconY);
+    }
+    // The icons take the pointer only while the panel shows.
+    void hoverAt(Point p) {
+        moveTo(p.x, p.y);
+        ASSERT_TRUE(eventually([&] { return panelShown(); })) << "the hover panel did not show";
+    }
+    bool tooltipShown(const std::string& text) { return desktop->findProgramWindow(text) != None; }
+
+    std::unique_ptr<Desktop> desktop;
+    Window mascot = None;
+    Window under = None;
+};
+
+TEST_P(TivorelOnX, StacksAboveOtherWindowsAndShowsThemThroughTransparentPixels) {
+    Window overlay = None;  // shown with the first snow step
+    ASSERT_TRUE(eventually([&] {
+        return (overlay = desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight)) != None;
+    }));
+    EXPECT_EQ(desktop->rootRect(overlay), (Rect{0, 0, Desktop::kWidth, Desktop::kHeight}));
+
+    // The mascot above the green window that came last, the snow above both.
+    EXPECT_TRUE(eventually([&] {
+        return desktop->stackingIndex(mascot) > desktop->stackingIndex(under) &&
+               desktop->stackingIndex(overlay) > desktop->stackingIndex(mascot);
+    }));
+    EXPECT_TRUE(eventually([&] { return cornerClear(); }));
+}
+
+TEST_P(TivorelOnX, ClicksPassThroughTheSnowAndTransparentPixelsButNotRabbits) {
+    desktop->takePress(under);
+    const Rect m = desktop->rootRect(mascot);
+
+    moveTo(m.x - 50, m.y + 100);  // under the snow only
+    desktop->xdotool({"click", "1"});
+    EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "the snow took the click";
+
+    moveTo(m.x + 8, m.y + 8);  // a transparent corner of the mascot
+    desktop->xdotool({"click", "1"});
+    EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "a transparent pixel took the click";
+
+    const Point rabbit = rabbitPoint();
+    moveTo(rabbit.x, rabbit.y);
+    desktop->xdotool({"click", "1"});
+    EXPECT_FALSE(eventually([&] { return desktop->takePress(under); }, 500)) << "a click fell through a rabbit";
+}
+
+TEST_P(TivorelOnX, HoverShowsThePanelAndTheIconsTooltips) {
+    ASSERT_TRUE(eventually([&] { return cornerClear(); }));
+    hoverAt(rabbitPoint());
+
+    const Rect m = desktop->rootRect(mascot);
+    moveToIcon(kForumIconX);
+    ASSERT_TRUE(eventually([&] { return tooltipShown("论坛"); }));
+    const Rect tip = desktop->rootRect(desktop->findProgramWindow("论坛"));
+    EXPECT_GT(tip.y, m.y + kIconY) << "below the pointer";
+    EXPECT_GT(tip.x, m.x + kForumIconX - 10) << "to its right";
+
+    // Near the screen's right edge the tip moves left to stay whole.
+    moveToIcon(kCloseIconX);
+    ASSERT_TRUE(eventually([&] { return tooltipShown("退出本程序"); }));
+    const Rect closeTip = desktop->rootRect(desktop->findProgramWindow("退出本程序"));
+    EXPECT_LE(closeTip.x + closeTip.width, Desktop::kWidth);
+
+    moveTo(100, 100);
+    EXPECT_TRUE(eventually([&] { return cornerClear() && !tooltipShown("退出本程序"); }));
+}
+
+TEST_P(TivorelOnX, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
+    hoverAt(rabbitPoint());
+    moveToIcon(kForumIconX);
+    desktop->xdotool({"click", "1"});
+    moveToIcon(kHomeIconX);
+    desktop->xdotool({"click", "1"});
+    EXPECT_TRUE(eventually([&] { return desktop->openedUrls().size() == 2; }));
+    EXPECT_EQ(desktop->openedUrls(), (std::vector<std::string>{TIVOREL_SITE_URL, TIVOREL_SITE_URL}));
+    EXPECT_TRUE(eventually([&] { return zombieChildren(desktop->program().pid()) == 0; }))
+        << "xdg-open was not reaped";
+
+    moveToIcon(kCloseIconX);
+    desktop->xdotool({"click", "1"});
+    EXPECT_EQ(desktop->program().waitExit(5000), 0);
+    EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
+    EXPECT_EQ(desktop->programErrors(), "");
+}
+
+TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
+    const Rect start = desktop->rootRect(mascot);
+    const Point grip = rabbitPoint();
+    hoverAt(grip);
+    // Up and left, still over the green window, so the panel stays visible to the test.
+    desktop->xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+        eventually([] { return false; }, 100);
+        moveTo(grip.x - 25 * step, grip.y - 25 * step);
+    }
+    desktop->xdotool({"mouseup", "1"});
+    const Rect moved{start.x - 100, start.y - 100, 400, 240};
+    EXPECT_TRUE(eventually([&] { return desktop->rootRect(mascot) == moved; }))
+        << "the mascot is at " << desktop->rootRect(mascot).x << ", " << desktop->rootRect(mascot).y;
+
+    // The program knows the new place: its icons answer there.
+    hoverAt({grip.x - 100, grip.y - 100});
+    moveToIcon(kCloseIconX);
+    EXPECT_TRUE(eventually([&] { return tooltipShown("退出本程序"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TivorelOnX,
+                         ::testing::Values(Session::Bare, Session::Openbox, Session::OpenboxComposited),
+                         [](const auto& info) { return sessionName(info.param); });
+
+TEST(TivorelWithoutX, NoDisplayEndsWithAMessageAndFailure) {
+    const std::string errors = ::testing::TempDir() + "tivorel-no-display.err";
+    Process program({TIVOREL_PROGRAM}, {"DISPLAY="}, errors);
+    EXPECT_EQ(program.waitExit(5000), 1);
+    std::ostringstream text;
+    text << std::ifstream(errors).rdbuf();
+    EXPECT_EQ(text.str(), "tivorel: cannot open display \"(unset)\"\n");
+}
+
+TEST(TivorelWithoutX, LosingTheServerEndsWithOneLineAndFailure) {
+    Desktop desktop(Session::Bare);
+    desktop.startProgram();
+    ASSERT_TRUE(eventually([&] { return desktop.findProgramWindow(400, 240) != None; }));
+    desktop.stopServer();
+    EXPECT_EQ(desktop.program().waitExit(5000), 1);
+    EXPECT_EQ(desktop.programErrors(), "tivorel: lost the connection to the X server\n");
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,382 @@
+#include "x_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Windows come and go under the tests' feet (frames, tooltips); a request
+// about one that is gone must not end the test program.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+std::vector<long> property32(Display* d, Window w, const char* name, Atom type) {
+    Atom actual;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 64, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        actual == type && format == 32)
+        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    if (data)
+        XFree(data);
+    return values;
+}
+
+void setProperty32(Display* d, Window w, const char* name, Atom type, const std::vector<long>& values) {
+    XChangeProperty(d, w, XInternAtom(d, name, False), type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+}
+
+std::string utf8Name(Display* d, Window w) {
+    Atom actual;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 256, False,
+                           XInternAtom(d, "UTF8_STRING", False), &actual, &format, &count, &after, &data) == Success &&
+        data)
+        name.assign(reinterpret_cast<char*>(data), count);
+    if (data)
+        XFree(data);
+    return name;
+}
+
+bool viewable(Display* d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
+bool isProgramWindow(Display* d, Window w) {
+    XClassHint hint{};
+    if (!XGetClassHint(d, w, &hint))
+        return false;
+    const bool ours = hint.res_class && std::strcmp(hint.res_class, "tivorel") == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return ours && viewable(d, w);
+}
+
+// Depth-first over the window tree: with a window manager our windows sit
+// inside frames.
+Window findWindow(Display* d, Window w, const std::function<bool(Window)>& match) {
+    if (match(w))
+        return w;
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    Window found = None;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned int i = count; i-- > 0 && found == None;)
+            found = findWindow(d, children[i], match);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool eventually(const std::function<bool()>& done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        sleepMs(20);
+    }
+    return true;
+}
+
+// ---- Process -------------------------------------------------------------
+
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& stderrPath) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string key = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : env)
+            replaced = replaced || given.starts_with(key);
+        if (!replaced)
+            environment.push_back(entry);
+    }
+    for (const std::string& given : env)
+        if (given.back() != '=')  // "NAME=" removes NAME
+            environment.push_back(given);
+
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.empty() ? "/dev/null" : stderrPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int error = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+}
+
+Process::~Process() {
+    if (waitExit(0) != -1)
+        return;
+    kill(m_pid, SIGTERM);
+    if (waitExit(3000) == -1) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+int Process::waitExit(int ms) {
+    eventually(
+        [&] {
+            if (m_exit != -1)
+                return true;
+            int status;
+            if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+                return false;
+            m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        },
+        ms);
+    return m_exit;
+}
+
+// ---- Desktop -------------------------------------------------------------
+
+std::string sessionName(Session session) {
+    switch (session) {
+    case Session::Bare:
+        return "Bare";
+    case Session::Openbox:
+        return "Openbox";
+    case Session::OpenboxComposited:
+        return "OpenboxComposited";
+    }
+    return "?";
+}
+
+Desktop::Desktop(Session session) {
+    // Xvfb picks a free display number and writes it to the pipe once ready.
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe");
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    m_server = std::make_unique<Process>(std::vector<std::string>{
+        "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+        std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp"});
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    m_name = ":" + number;
+    if (number.empty() || !(m_display = XOpenDisplay(m_name.c_str())))
+        throw std::runtime_error("Xvfb did not start");
+    XSetErrorHandler(ignoreXErrors);
+    const Window root = DefaultRootWindow(m_display);
+
+    // A panel along the bottom. Where a window manager runs, a dock with a
+    // strut, mapped before the manager starts so that its start-up finds it;
+    // where none runs, the work area that a manager would publish.
+    const int panelTop = kHeight - kPanel;
+    if (session == Session::Bare) {
+        setProperty32(m_display, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, kWidth, panelTop});
+    } else {
+        const Window panel = XCreateSimpleWindow(m_display, root, 0, panelTop, kWidth, kPanel, 0, 0, 0x303030);
+        setProperty32(m_display, panel, "_NET_WM_WINDOW_TYPE", XA_ATOM,
+                      {static_cast<long>(XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False))});
+        setProperty32(m_display, panel, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL,
+                      {0, 0, 0, kPanel, 0, 0, 0, 0, 0, 0, 0, kWidth - 1});
+        XMapWindow(m_display, panel);
+        XSync(m_display, False);
+        m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"openbox"},
+                                                      std::vector<std::string>{"DISPLAY=" + m_name}));
+    }
+    if (!eventually([&] {
+            const std::vector<long> area = property32(m_display, root, "_NET_WORKAREA", XA_CARDINAL);
+            return area.size() >= 4 && area[3] == panelTop;
+        }))
+        throw std::runtime_error("no work area above the panel");
+
+    if (session == Session::OpenboxComposited) {
+        m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"xcompmgr"},
+                                                      std::vector<std::string>{"DISPLAY=" + m_name}));
+        const Atom cm = XInternAtom(m_display, "_NET_WM_CM_S0", False);
+        if (!eventually([&] { return XGetSelectionOwner(m_display, cm) != None; }))
+            throw std::runtime_error("xcompmgr did not start");
+    }
+}
+
+Desktop::~Desktop() {
+    m_program.reset();
+    while (!m_helpers.empty())
+        m_helpers.pop_back();
+    if (m_display)
+        XCloseDisplay(m_display);
+    m_server.reset();
+    if (!m_tempDir.empty())
+        std::filesystem::remove_all(m_tempDir);
+}
+
+void Desktop::stopServer() {
+    XCloseDisplay(m_display);
+    m_display = nullptr;
+    m_server.reset();
+}
+
+void Desktop::startProgram() {
+    char dir[] = "/tmp/tivorel-e2e-XXXXXX";
+    if (!mkdtemp(dir))
+        throw std::runtime_error("mkdtemp");
+    m_tempDir = dir;
+    const std::string opener = m_tempDir + "/xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/urls\"\n";
+    chmod(opener.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    m_program = std::make_unique<Process>(
+        std::vector<std::string>{TIVOREL_PROGRAM},
+        std::vector<std::string>{"DISPLAY=" + m_name, "PATH=" + m_tempDir + ":" + (path ? path : "/usr/bin:/bin")},
+        m_tempDir + "/stderr");
+}
+
+std::string Desktop::programErrors() const {
+    std::ostringstream text;
+    text << std::ifstream(m_tempDir + "/stderr").rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Desktop::openedUrls() const {
+    std::vector<std::string> urls;
+    std::ifstream file(m_tempDir + "/urls");
+    for (std::string line; std::getline(file, line);)
+        urls.push_back(line);
+    return urls;
+}
+
+Window Desktop::findProgramWindow(int width, int height) const {
+    return findWindow(m_display, DefaultRootWindow(m_display), [&](Window w) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(m_display, w, &a) && a.width == width && a.height == height &&
+               isProgramWindow(m_display, w);
+    });
+}
+
+Window Desktop::findProgramWindow(const std::string& name) const {
+    return findWindow(m_display, DefaultRootWindow(m_display),
+                      [&](Window w) { return isProgramWindow(m_display, w) && utf8Name(m_display, w) == name; });
+}
+
+Rect Desktop::rootRect(Window w) const {
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    Window child;
+    XGetWindowAttributes(m_display, w, &a);
+    XTranslateCoordinates(m_display, w, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+}
+
+int Desktop::stackingIndex(Window w) const {
+    const Window root = DefaultRootWindow(m_display);
+    Window r, parent, *children = nullptr;
+    unsigned int count = 0;
+    for (;;) {
+        if (!XQueryTree(m_display, w, &r, &parent, &children, &count))
+            return -1;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            break;
+        w = parent;
+    }
+    int index = -1;
+    if (XQueryTree(m_display, root, &r, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i)
+            if (children[i] == w)
+                index = static_cast<int>(i);
+        if (children)
+            XFree(children);
+    }
+    return index;
+}
+
+Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
+    const Window w = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), rect.x, rect.y, rect.width,
+                                         rect.height, 0, 0, rgb);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = rect.x;
+    hints.y = rect.y;
+    hints.width = rect.width;
+    hints.height = rect.height;
+    XSetWMNormalHints(m_display, w, &hints);
+    setProperty32(m_display, w, "_MOTIF_WM_HINTS", XInternAtom(m_display, "_MOTIF_WM_HINTS", False),
+                  {2, 0, 0, 0, 0});
+    XSelectInput(m_display, w, ButtonPressMask);
+    XMapWindow(m_display, w);
+    XSync(m_display, False);
+    if (!eventually([&] { return viewable(m_display, w) && rootRect(w) == rect; }))
+        throw std::runtime_error("the solid window did not show where asked");
+    return w;
+}
+
+bool Desktop::takePress(Window w) {
+    XSync(m_display, False);
+    XEvent e;
+    bool pressed = false;
+    while (XCheckWindowEvent(m_display, w, ButtonPressMask, &e))
+        pressed = true;
+    return pressed;
+}
+
+std::vector<std::uint32_t> Desktop::grab(Rect rect) const {
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), rect.x, rect.y, rect.width, rect.height,
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return pixels;
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x)
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffff);
+    XDestroyImage(image);
+    return pixels;
+}
+
+void Desktop::xdotool(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Process run(argv, {"DISPLAY=" + m_name});
+    if (run.waitExit(5000) != 0)
+        throw std::runtime_error("xdotool failed");
+}
+
+}  // namespace e2e

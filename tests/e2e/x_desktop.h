@@ -1,0 +1,98 @@
+#pragma once
+// A real X desktop for end-to-end tests: a private Xvfb (its own display
+// number, so tests run side by side), bare or with openbox, with or without
+// xcompmgr, a 40 px panel at the bottom, and the tivorel program on it.
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Polls `done` until it holds or `ms` milliseconds pass.
+bool eventually(const std::function<bool()>& done, int ms = 8000);
+
+// A child process, ended (SIGTERM) and reaped when the object goes.
+class Process {
+public:
+    // `env` entries ("NAME=value") replace or add to the inherited environment.
+    // stdout is dropped; stderr goes to `stderrPath` when given.
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+            const std::string& stderrPath = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // The exit code once the process has ended within `ms`: its status, or
+    // 128 + the signal that killed it; -1 while it still runs.
+    int waitExit(int ms);
+
+private:
+    pid_t m_pid = -1;
+    int m_exit = -1;
+};
+
+enum class Session { Bare, Openbox, OpenboxComposited };
+std::string sessionName(Session session);
+
+struct Point {
+    int x, y;
+};
+
+struct Rect {
+    int x, y, width, height;
+    bool operator==(const Rect&) const = default;
+};
+
+class Desktop {
+public:
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 800;
+    static constexpr int kPanel = 40;  // reserved at the bottom: the work area ends at 760
+
+    explicit Desktop(Session session);
+    ~Desktop();
+
+    Display* display() const { return m_display; }
+    const std::string& name() const { return m_name; }  // ":N"
+    void stopServer();  // the X server goes away under the program
+
+    // The program, with a stand-in xdg-open first on PATH.
+    void startProgram();
+    Process& program() { return *m_program; }
+    std::string programErrors() const;      // what it wrote to stderr
+    std::vector<std::string> openedUrls() const;  // what the stand-in xdg-open got
+
+    // Viewable windows of the program (class "tivorel"), by size or name.
+    Window findProgramWindow(int width, int height) const;
+    Window findProgramWindow(const std::string& name) const;
+    Rect rootRect(Window w) const;
+    // Position in the root's stacking order (higher is above) of the
+    // top-level window that holds `w`: a frame, or `w` itself.
+    int stackingIndex(Window w) const;
+
+    // A plain opaque window of one colour that reports button presses, with
+    // no decorations where a window manager runs.
+    Window makeSolidWindow(Rect rect, unsigned long rgb);
+    bool takePress(Window w);  // a button press reached `w` since the last call
+
+    // 0xRRGGBB pixels of the screen, row by row.
+    std::vector<std::uint32_t> grab(Rect rect) const;
+
+    void xdotool(const std::vector<std::string>& args) const;
+
+private:
+    std::unique_ptr<Process> m_server;
+    std::vector<std::unique_ptr<Process>> m_helpers;  // window manager, compositor
+    std::unique_ptr<Process> m_program;
+    Display* m_display = nullptr;
+    std::string m_name;
+    std::string m_tempDir;
+};
+
+}  // namespace e2e
