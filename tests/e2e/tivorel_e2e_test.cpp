@@ -1,5 +1,5 @@
-// The tivorel program on a real X server: bare, under openbox, and under
-// openbox with a compositing manager. A 40 px panel takes the bottom of the
+// The tivorel program on a real X server: bare (with and without shared
+// memory), under openbox, and under openbox with a compositing manager. A 40 px panel takes the bottom of the
 // 1280 x 800 screen, so the mascot belongs at (880, 520).
 #include <dirent.h>
 
@@ -211,7 +211,8 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TivorelOnX,
-                         ::testing::Values(Session::Bare, Session::Openbox, Session::OpenboxComposited),
+                         ::testing::Values(Session::Bare, Session::BareWithoutShm, Session::Openbox,
+                                           Session::OpenboxComposited),
                          [](const auto& info) { return sessionName(info.param); });
 
 TEST(TivorelWithoutX, NoDisplayEndsWithAMessageAndFailure) {

@@ -176,6 +176,8 @@ std::string sessionName(Session session) {
     switch (session) {
     case Session::Bare:
         return "Bare";
+    case Session::BareWithoutShm:
+        return "BareWithoutShm";
     case Session::Openbox:
         return "Openbox";
     case Session::OpenboxComposited:
@@ -190,9 +192,11 @@ Desktop::Desktop(Session session) {
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe");
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    m_server = std::make_unique<Process>(std::vector<std::string>{
-        "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-        std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp"});
+    std::vector<std::string> server{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                    std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp"};
+    if (session == Session::BareWithoutShm)
+        server.insert(server.end(), {"-extension", "MIT-SHM"});
+    m_server = std::make_unique<Process>(server);
     close(fds[1]);
     std::string number;
     char c;
@@ -209,7 +213,7 @@ Desktop::Desktop(Session session) {
     // strut, mapped before the manager starts so that its start-up finds it;
     // where none runs, the work area that a manager would publish.
     const int panelTop = kHeight - kPanel;
-    if (session == Session::Bare) {
+    if (session == Session::Bare || session == Session::BareWithoutShm) {
         setProperty32(m_display, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, kWidth, panelTop});
     } else {
         const Window panel = XCreateSimpleWindow(m_display, root, 0, panelTop, kWidth, kPanel, 0, 0, 0x303030);

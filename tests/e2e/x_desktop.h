@@ -37,7 +37,8 @@ private:
     int m_exit = -1;
 };
 
-enum class Session { Bare, Openbox, OpenboxComposited };
+// BareWithoutShm: a server without MIT-SHM, as a remote display looks.
+enum class Session { Bare, BareWithoutShm, Openbox, OpenboxComposited };
 std::string sessionName(Session session);
 
 struct Point {
