@@ -36,7 +36,9 @@ struct X11Window {
     bool topmost;
     bool clickThrough;
     bool tooltip;
-    bool overrideRedirect;  // no window manager ran when it was made
+    // Placed and stacked by us: a tooltip, the click-through overlay, or any
+    // window made while no window manager ran.
+    bool overrideRedirect;
     bool reparented = false;  // a window manager put it into a frame
     POINT position;           // root coordinates: last requested or reported
     unsigned long moveSerial = 0;  // request number of our last XMoveWindow

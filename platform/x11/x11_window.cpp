@@ -100,9 +100,9 @@ bool X11Backend::createWindow(const WindowDesc& desc) {
     XChangeProperty(m_display, w->id, m_atoms.motifWmHints, m_atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
 
-    // A tool window is a utility: window managers keep it out of the taskbar
-    // and the Alt+Tab list and never give it the focus on map. Docks would be
-    // pinned in place and reserve screen space, so not that.
+    // A tool window is a utility window, a small persistent helper like a
+    // palette, which task lists leave out. Not a dock: window managers pin
+    // docks in place (no dragging) and let them reserve screen space.
     const Atom type = desc.tooltip       ? m_atoms.netWmWindowTypeTooltip
                       : desc.toolWindow ? m_atoms.netWmWindowTypeUtility
                                         : m_atoms.netWmWindowTypeNormal;
