@@ -1,10 +1,11 @@
 // The backend interface over the virtual desktop.
-#include <pango/pangocairo.h>
+#include <cairo.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "core/backend.h"
+#include "core/tooltip_picture.h"
 #include "headless/headless_desktop.h"
 
 namespace platform::headless {
@@ -83,16 +84,17 @@ public:
     bool beginSystemMove(HWND, POINT) override { return false; }
 
     void showTooltip(HWND tip, const std::string& text, POINT at) override {
-        Desktop& d = desktop();
-        Desktop::Window* w = d.find(tip);
+        Desktop::Window* w = desktop().find(tip);
         if (w == nullptr) return;
         w->text = text;
-        w->surface = renderTooltip(text);
-        // Below and to the right of the pointer, kept on the screen.
-        w->x = std::clamp<int>(at.x + 12, 0, std::max<int>(0, d.m_screen.cx - w->surface.width));
-        w->y = at.y + 20 + w->surface.height <= d.m_screen.cy ? at.y + 20 : std::max<int>(0, at.y - 4 - w->surface.height);
-        w->mapped = true;
-        ++w->presents;
+        cairo_surface_t* picture = drawTooltip(text);
+        const int width = cairo_image_surface_get_width(picture);
+        const int height = cairo_image_surface_get_height(picture);
+        const POINT place = placeTooltip(at, SIZE{width, height}, desktop().m_screen);
+        moveWindow(tip, place.x, place.y);
+        present(tip, SurfaceView{reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture)),
+                                 cairo_image_surface_get_stride(picture), width, height});
+        cairo_surface_destroy(picture);
     }
 
     void hideTooltip(HWND tip) override {
@@ -103,44 +105,6 @@ public:
 
 private:
     static Desktop& desktop() { return Desktop::instance(); }
-
-    // A pale box with a thin border and the text, as desktops draw tips.
-    static Image renderTooltip(const std::string& text) {
-        constexpr int kPadding = 4;
-        cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(scratch);
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        PangoFontDescription* font = pango_font_description_from_string("Sans 9");
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-        pango_layout_set_text(layout, text.c_str(), -1);
-        int textWidth = 0, textHeight = 0;
-        pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
-
-        Image image{textWidth + 2 * kPadding + 2, textHeight + 2 * kPadding + 2, {}};
-        image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(image.pixels.data()), CAIRO_FORMAT_ARGB32, image.width, image.height,
-            image.width * 4);
-        cairo_t* out = cairo_create(surface);
-        cairo_set_source_rgb(out, 0.25, 0.25, 0.25);
-        cairo_paint(out);
-        cairo_set_source_rgb(out, 1.0, 1.0, 0.88);
-        cairo_rectangle(out, 1, 1, image.width - 2, image.height - 2);
-        cairo_fill(out);
-        cairo_set_source_rgb(out, 0.1, 0.1, 0.1);
-        cairo_move_to(out, 1 + kPadding, 1 + kPadding);
-        pango_cairo_update_layout(out, layout);
-        pango_cairo_show_layout(out, layout);
-        cairo_destroy(out);
-        cairo_surface_flush(surface);
-        cairo_surface_destroy(surface);
-
-        g_object_unref(layout);
-        cairo_destroy(cr);
-        cairo_surface_destroy(scratch);
-        return image;
-    }
 };
 
 }  // namespace platform::headless
