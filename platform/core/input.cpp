@@ -170,6 +170,8 @@ void windowMoved(HWND hwnd, POINT topLeft) {
                    topLeft.y + (w->rect.bottom - w->rect.top)};
 }
 
+void closeRequested(HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }
+
 }  // namespace input
 }  // namespace platform
 

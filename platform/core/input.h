@@ -12,5 +12,7 @@ void pointerMoved(HWND target, POINT screen, std::uint64_t time);
 void buttonChanged(HWND target, bool pressed, POINT screen, std::uint64_t time);
 // The window manager moved a window.
 void windowMoved(HWND hwnd, POINT topLeft);
+// The user asked the window manager to close a window.
+void closeRequested(HWND hwnd);
 
 }  // namespace platform::input

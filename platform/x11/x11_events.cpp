@@ -56,6 +56,7 @@ void X11Backend::handle(XEvent& e) {
         table[Expose] = &X11Backend::onExpose;
         table[ReparentNotify] = &X11Backend::onReparent;
         table[PropertyNotify] = &X11Backend::onProperty;
+        table[ClientMessage] = &X11Backend::onClientMessage;
         return table;
     }();
     if (e.type >= 0 && e.type < LASTEvent && handlers[e.type])
@@ -177,6 +178,12 @@ void X11Backend::onReparent(XEvent& e) {
 void X11Backend::onProperty(XEvent& e) {
     if (e.xproperty.window == m_root && e.xproperty.atom == m_atoms.netSupportingWmCheck)
         m_wmRunning = windowManagerRunning();
+}
+
+void X11Backend::onClientMessage(XEvent& e) {
+    const XClientMessageEvent& m = e.xclient;
+    if (m.message_type != m_atoms.wmProtocols || static_cast<Atom>(m.data.l[0]) != m_atoms.wmDeleteWindow) return;
+    if (X11Window* w = find(m.window)) input::closeRequested(w->hwnd);
 }
 
 }  // namespace platform::x11

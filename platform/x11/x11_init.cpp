@@ -74,7 +74,7 @@ bool X11Backend::open(std::string& error) {
         "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
         "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_PID", "_MOTIF_WM_HINTS",
         "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_MOVERESIZE", "_NET_WORKAREA",
-        "_NET_CURRENT_DESKTOP", cmSelection.c_str(),
+        "_NET_CURRENT_DESKTOP", cmSelection.c_str(), "WM_PROTOCOLS", "WM_DELETE_WINDOW",
     };
     Atom* slots[] = {
         &m_atoms.utf8String, &m_atoms.netWmName, &m_atoms.netWmState, &m_atoms.netWmStateAbove,
@@ -82,6 +82,7 @@ bool X11Backend::open(std::string& error) {
         &m_atoms.netWmWindowTypeNormal, &m_atoms.netWmWindowTypeUtility, &m_atoms.netWmWindowTypeTooltip,
         &m_atoms.netWmPid, &m_atoms.motifWmHints, &m_atoms.netSupportingWmCheck, &m_atoms.netSupported,
         &m_atoms.netWmMoveresize, &m_atoms.netWorkarea, &m_atoms.netCurrentDesktop, &m_atoms.netWmCm,
+        &m_atoms.wmProtocols, &m_atoms.wmDeleteWindow,
     };
     static_assert(std::size(names) == std::size(slots));
     Atom atoms[std::size(names)];

@@ -75,6 +75,8 @@ struct Atoms {
     Atom netWorkarea;
     Atom netCurrentDesktop;
     Atom netWmCm;  // _NET_WM_CM_S<screen>: owned by the running compositor
+    Atom wmProtocols;
+    Atom wmDeleteWindow;
 };
 
 // Pixel scans, free of any X request so that they can be measured alone.
@@ -144,6 +146,7 @@ private:
     void onExpose(XEvent& e);
     void onReparent(XEvent& e);
     void onProperty(XEvent& e);
+    void onClientMessage(XEvent& e);
     void reportPointer(HWND target, int rootX, int rootY);
 
     // x11_shell.cpp

@@ -121,6 +121,10 @@ bool X11Backend::createWindow(const WindowDesc& desc) {
     XChangeProperty(m_display, w->id, m_atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(state.data()), static_cast<int>(state.size()));
 
+    // Closing from the window manager (a window menu, a close key) asks the
+    // program to close the window, as a system menu's Close would.
+    XSetWMProtocols(m_display, w->id, &m_atoms.wmDeleteWindow, 1);
+
     // An owned window stays above its owner and goes where it goes.
     if (const X11Window* owner = find(desc.owner))
         XSetTransientForHint(m_display, w->id, owner->id);

@@ -189,6 +189,22 @@ TEST_P(TivorelOnX, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
     EXPECT_EQ(desktop->programErrors(), "");
 }
 
+// What a window manager sends when the user closes a window from its menu or a key.
+TEST_P(TivorelOnX, ClosingTheMascotFromTheWindowManagerEndsTheProgram) {
+    Display* d = desktop->display();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = mascot;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, mascot, False, NoEventMask, &e);
+    XFlush(d);
+    EXPECT_EQ(desktop->program().waitExit(5000), 0);
+    EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
+}
+
 TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
     const Rect start = desktop->rootRect(mascot);
     const Point grip = rabbitPoint();
