@@ -52,9 +52,9 @@ struct Rect {
 
 class Desktop {
 public:
-    static constexpr int kWidth = 1280;
-    static constexpr int kHeight = 800;
-    static constexpr int kPanel = 40;  // reserved at the bottom: the work area ends at 760
+    static constexpr int kWidth = 1920;
+    static constexpr int kHeight = 1080;
+    static constexpr int kPanel = 40;  // reserved at the bottom: the work area ends at 1040
 
     explicit Desktop(Session session);
     ~Desktop();
