@@ -1,0 +1,98 @@
+// What goes to the X server after an update: the changed tiles, and the
+// shape cut from the alpha mask.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "x11/x11_platform.h"
+
+namespace {
+
+using platform::SurfaceView;
+using platform::x11::MutableSurface;
+
+// A surface drawn from text rows: '#' opaque, '+' translucent, '.' transparent.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    explicit Picture(const std::vector<std::string>& rows) : width(int(rows[0].size())), height(int(rows.size())) {
+        for (const std::string& row : rows)
+            for (char c : row) pixels.push_back(c == '#' ? 0xFF202020 : c == '+' ? 0x40101010 : 0);
+    }
+    Picture(int w, int h) : width(w), height(h), pixels(std::size_t(w) * h, 0) {}
+    std::uint32_t& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
+
+    SurfaceView view() const { return {pixels.data(), std::ptrdiff_t(width) * 4, width, height}; }
+    // The same pixels seen through a bottom-up layout: rows reversed in memory.
+    std::vector<std::uint32_t> bottomUp() const {
+        std::vector<std::uint32_t> out;
+        for (int y = height - 1; y >= 0; --y)
+            out.insert(out.end(), pixels.begin() + std::ptrdiff_t(y) * width, pixels.begin() + std::ptrdiff_t(y + 1) * width);
+        return out;
+    }
+    MutableSurface target() { return {pixels.data(), std::ptrdiff_t(width) * 4}; }
+};
+
+struct Rect {
+    int x, y, width, height;
+    bool operator==(const Rect&) const = default;
+};
+std::vector<Rect> rects(const std::vector<XRectangle>& in) {
+    std::vector<Rect> out;
+    for (const XRectangle& r : in) out.push_back({r.x, r.y, r.width, r.height});
+    return out;
+}
+
+TEST(VisibleRectangles, RunsOfVisiblePixelsWithIdenticalRowsMergedIntoBands) {
+    Picture picture({
+        "..##..#",
+        "..++..#",  // translucent counts as visible: same runs as the row above
+        ".###...",
+        ".......",
+        "#.....#",
+    });
+    std::vector<Rect> expected = {{2, 0, 2, 2}, {6, 0, 1, 2}, {1, 2, 3, 1}, {0, 4, 1, 1}, {6, 4, 1, 1}};
+    EXPECT_EQ(rects(platform::x11::visibleRectangles(picture.view())), expected);
+
+    std::vector<std::uint32_t> flipped = picture.bottomUp();
+    SurfaceView upward{flipped.data() + std::ptrdiff_t(picture.height - 1) * picture.width,
+                       -std::ptrdiff_t(picture.width) * 4, picture.width, picture.height};
+    EXPECT_EQ(rects(platform::x11::visibleRectangles(upward)), expected);
+
+    EXPECT_TRUE(platform::x11::visibleRectangles(Picture({"....", "...."}).view()).empty());
+}
+
+TEST(CopyChangedPixels, SendsOnlyTheChangedTilesAndNoticesMaskChanges) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> changes;  // pixels given a new colour
+        std::uint32_t colour;
+        std::vector<Rect> expected;
+        bool maskChanged;
+    } cases[] = {
+        {"nothing changed", {}, 0, {}, false},
+        {"colour only", {{40, 5}}, 0x40101011, {{32, 5, 32, 1}}, false},
+        {"appears", {{41, 5}}, 0xFF000000, {{32, 5, 32, 1}}, true},
+        {"disappears", {{40, 5}}, 0, {{32, 5, 32, 1}}, true},
+        {"neighbouring tiles in a band merge", {{10, 3}, {40, 7}}, 0xFF000000, {{0, 3, 64, 5}}, true},
+        {"the last tile is narrower", {{68, 40}}, 0xFF000000, {{64, 40, 6, 1}}, true},
+        {"separate bands", {{1, 1}, {1, 33}}, 0xFF000000, {{0, 1, 32, 1}, {0, 33, 32, 1}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture before(70, 50);
+        before.at(40, 5) = 0x40101010;
+        Picture after = before;
+        for (auto [x, y] : c.changes) after.at(x, y) = c.colour;
+        bool maskChanged = true;
+        std::vector<Rect> changed = rects(platform::x11::copyChangedPixels(after.view(), before.target(), maskChanged));
+        EXPECT_EQ(changed, c.expected);
+        EXPECT_EQ(maskChanged, c.maskChanged);
+        EXPECT_EQ(before.pixels, after.pixels);  // the copy now matches what was shown
+    }
+}
+
+}  // namespace
