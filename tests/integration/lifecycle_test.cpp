@@ -38,14 +38,8 @@ TEST_F(ProgramTest, TheMascotSitsInTheBottomRightCornerOfTheWorkArea) {
 }
 
 TEST_F(ProgramTest, TheCrossEndsTheProgramWithCodeZeroAndShutsImagingDownOnce) {
-    At(100, [this] {
-        POINT p = OpaquePoint(Mascot());
-        desktop.movePointer(p.x, p.y);
-    });
-    At(130, [this] {
-        POINT p = IconCentre(2);
-        desktop.movePointer(p.x, p.y);
-    });
+    HoverAt(100);
+    MoveToIconAt(130, 2);
     PressAt(140);
     ReleaseAt(150);
     bool bRanOn = false;
@@ -69,14 +63,8 @@ TEST_F(ProgramTest, WithoutTheOverlayTheMascotRunsAloneAndClosesAsUsual) {
         first = desktop.surfaceOf(Mascot());
     });
     At(600, [&] { later = desktop.surfaceOf(Mascot()); });
-    At(700, [this] {
-        POINT p = OpaquePoint(Mascot());
-        desktop.movePointer(p.x, p.y);
-    });
-    At(730, [this] {
-        POINT p = IconCentre(2);
-        desktop.movePointer(p.x, p.y);
-    });
+    HoverAt(700);
+    MoveToIconAt(730, 2);
     PressAt(740);
     ReleaseAt(750);
 

@@ -22,23 +22,7 @@ Image Crop(const Image& image, int left, int top, int width, int height) {
 
 Image Art(const char* name) { return ReadPng(std::string(TIVOREL_RES_DIR) + "/" + name); }
 
-class MascotWindow : public ProgramTest {
-protected:
-    // Rests the pointer on a rabbit; the panel comes up 10 ms later.
-    void HoverAt(std::uint64_t time) {
-        At(time, [this] {
-            POINT p = OpaquePoint(Mascot());
-            ASSERT_NE(p.x, -1);
-            desktop.movePointer(p.x, p.y);
-        });
-    }
-    void MoveToIconAt(std::uint64_t time, int nIcon) {
-        At(time, [this, nIcon] {
-            POINT p = IconCentre(nIcon);
-            desktop.movePointer(p.x, p.y);
-        });
-    }
-};
+using MascotWindow = ProgramTest;
 
 TEST_F(MascotWindow, StartsWithRabbit01StandingOnTheBottomEdgeAndFirstChangesAtTheFiftiethTick) {
     Image atStart;

@@ -66,6 +66,21 @@ RECT ProgramTest::WindowRect(HWND hwnd) {
     return rc;
 }
 
+void ProgramTest::HoverAt(std::uint64_t time) {
+    At(time, [this] {
+        POINT p = OpaquePoint(Mascot());
+        ASSERT_NE(p.x, -1);
+        desktop.movePointer(p.x, p.y);
+    });
+}
+
+void ProgramTest::MoveToIconAt(std::uint64_t time, int nIcon) {
+    At(time, [this, nIcon] {
+        POINT p = IconCentre(nIcon);
+        desktop.movePointer(p.x, p.y);
+    });
+}
+
 POINT ProgramTest::OpaquePoint(HWND hwnd) const {
     platform::headless::Image surface = desktop.surfaceOf(hwnd);
     RECT rc = WindowRect(hwnd);

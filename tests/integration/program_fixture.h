@@ -27,6 +27,10 @@ protected:
     void ReleaseAt(std::uint64_t time);
     // Posts the close that the cross icon would.
     void CloseAt(std::uint64_t time);
+    // Rests the pointer on a rabbit; the panel comes up 10 ms later.
+    void HoverAt(std::uint64_t time);
+    // Moves the pointer onto panel icon 0, 1 or 2.
+    void MoveToIconAt(std::uint64_t time, int nIcon);
 
     // The program's windows and controls while it runs (from steps).
     static HWND Mascot();

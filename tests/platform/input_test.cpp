@@ -47,11 +47,21 @@ TEST_F(Input, PointerReachesTheTopmostWindowOnlyWhereItsPixelsAreNotTransparent)
     EXPECT_EQ(up->point.y, 20);
 }
 
-TEST_F(Input, HoverAfterRestingAndLeaveWhenThePointerGoes) {
+// An opaque window at (100, 100), 100 x 100, and a request for hover
+// after 10 ms and for leave.
+class Hover : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        ASSERT_TRUE(wnd.Create(100, 100, 100, 100));
+        wnd.Paint(kOpaqueRed, RECT{0, 0, 100, 100});
+        tme = TRACKMOUSEEVENT{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, wnd.m_hWnd, 10};
+    }
     CDemoWnd wnd;
-    ASSERT_TRUE(wnd.Create(100, 100, 100, 100));
-    wnd.Paint(kOpaqueRed, RECT{0, 0, 100, 100});
-    TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, wnd.m_hWnd, 10};
+    TRACKMOUSEEVENT tme{};
+};
+
+TEST_F(Hover, HoverAfterRestingAndLeaveWhenThePointerGoes) {
 
     desktop.at(100, [&] { desktop.movePointer(150, 150); });
     desktop.at(101, [&] { EXPECT_TRUE(_TrackMouseEvent(&tme)); });
@@ -64,11 +74,7 @@ TEST_F(Input, HoverAfterRestingAndLeaveWhenThePointerGoes) {
     EXPECT_EQ(wnd.Count(WM_MOUSELEAVE), 1);
 }
 
-TEST_F(Input, MovingOutOfTheSquareRestartsTheHoverWaitAndLeavingFirstStillReportsLeave) {
-    CDemoWnd wnd;
-    ASSERT_TRUE(wnd.Create(100, 100, 100, 100));
-    wnd.Paint(kOpaqueRed, RECT{0, 0, 100, 100});
-    TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, wnd.m_hWnd, 10};
+TEST_F(Hover, MovingOutOfTheSquareRestartsTheHoverWaitAndLeavingFirstStillReportsLeave) {
     desktop.at(100, [&] {
         desktop.movePointer(150, 150);
         _TrackMouseEvent(&tme);
@@ -80,11 +86,7 @@ TEST_F(Input, MovingOutOfTheSquareRestartsTheHoverWaitAndLeavingFirstStillReport
     EXPECT_EQ(wnd.Count(WM_MOUSELEAVE), 1);
 }
 
-TEST_F(Input, LeaveComesAtOnceWhenThePointerIsNotOverTheWindow) {
-    CDemoWnd wnd;
-    ASSERT_TRUE(wnd.Create(100, 100, 100, 100));
-    wnd.Paint(kOpaqueRed, RECT{0, 0, 100, 100});
-    TRACKMOUSEEVENT tme{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, wnd.m_hWnd, 10};
+TEST_F(Hover, LeaveComesAtOnceWhenThePointerIsNotOverTheWindow) {
     desktop.at(5, [&] { EXPECT_TRUE(_TrackMouseEvent(&tme)); });
     RunUntil(100);
     EXPECT_EQ(wnd.Count(WM_MOUSELEAVE), 1);
