@@ -164,6 +164,7 @@ private:
     bool m_hasRandr = false;
     bool m_wmRunning = false;  // refreshed when _NET_SUPPORTING_WM_CHECK changes
     bool m_compositing = false;  // a compositing manager blends our alpha
+    std::uint64_t m_nextCompositorCheck = 0;  // on the now() clock
     POINT m_origin{0, 0};     // root position of the primary monitor's corner
     std::vector<std::unique_ptr<X11Window>> m_windows;  // creation order
 

@@ -134,8 +134,12 @@ void X11Backend::present(HWND hwnd, const SurfaceView& surface) {
         }
     }
 
-    // Cheap enough to ask each time, and a compositor may start or stop at any time.
-    m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
+    // A compositor may start or stop at any time. Asking is a round trip to
+    // the server, so the overlay's 10 updates a second ask once at most.
+    if (now() >= m_nextCompositorCheck) {
+        m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
+        m_nextCompositorCheck = now() + 1000;
+    }
 
     bool maskChanged = false;
     const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w->image->data), w->image->bytes_per_line};
