@@ -17,15 +17,14 @@ namespace platform {
 
 inline constexpr std::uint64_t kNoDeadline = UINT64_MAX;
 
-struct WindowDesc {
-    HWND hwnd;
-    HWND owner;          // null for an unowned window
-    int x, y, width, height;
-    bool topmost;        // above ordinary windows
-    bool toolWindow;     // kept off the taskbar and pager
-    bool clickThrough;   // no pixel takes pointer input
-    bool tooltip;        // a tooltip window: never focused, above everything
-    std::string title;   // UTF-8
+struct WindowRecord;  // core/window_table.h
+
+// A backend's own part of a window, made by createWindow and kept in the
+// core's record of the window, as GLFW keeps each platform's window state in
+// its one window struct: every call gets the record, so a backend never
+// looks a window up.
+struct BackendWindow {
+    virtual ~BackendWindow() = default;
 };
 
 // A premultiplied ARGB32 surface (the byte order of a 32-bit DIB on a
@@ -56,14 +55,22 @@ public:
     virtual SIZE screenSize() = 0;
     virtual RECT workArea() = 0;
 
-    // A window stays unmapped until its first present().
-    virtual bool createWindow(const WindowDesc& desc) = 0;
-    virtual void destroyWindow(HWND hwnd) = 0;
-    virtual void moveWindow(HWND hwnd, int x, int y) = 0;
-    // Shows the surface with its per-pixel alpha. The window's size follows
-    // the surface. With clickThrough no pixel takes input; otherwise pixels
-    // of alpha 0 let the pointer through to what lies below.
-    virtual void present(HWND hwnd, const SurfaceView& surface) = 0;
+    // Makes the desktop's side of a new window from its record (place, size,
+    // title, flags) and stores it in `w.backend`; false when the desktop
+    // refuses. The window stays unmapped until its first present().
+    virtual bool createWindow(WindowRecord& w, const WindowRecord* owner) = 0;
+    virtual void destroyWindow(WindowRecord& w) = 0;
+    // Puts the window where its record's rect now starts.
+    virtual void moveWindow(WindowRecord& w) = 0;
+    // Shows the surface with its per-pixel alpha and maps the window. The
+    // window's size follows the surface. With clickThrough no pixel takes
+    // input; otherwise pixels of alpha 0 let the pointer through to what
+    // lies below.
+    virtual void present(WindowRecord& w, const SurfaceView& surface) = 0;
+    // Unmaps the window until its next present().
+    virtual void hideWindow(WindowRecord& w) = 0;
+    // Shows the record's title where the desktop names windows.
+    virtual void setTitle(WindowRecord& w) = 0;
 
     // Milliseconds on a monotonic clock.
     virtual std::uint64_t now() = 0;
@@ -74,14 +81,11 @@ public:
     // Hands a window move that starts at the pointer to the window manager.
     // False: the core moves the window itself, following the pointer until
     // the button is released.
-    virtual bool beginSystemMove(HWND hwnd, POINT screenPoint) = 0;
+    virtual bool beginSystemMove(WindowRecord& w, POINT screenPoint) = 0;
 
-    // A tooltip window shows `text` (UTF-8) near the pointer at screenPoint.
-    virtual void showTooltip(HWND tip, const std::string& text, POINT screenPoint) = 0;
-    virtual void hideTooltip(HWND tip) = 0;
-
-    // Opens a web address in the desktop's browser.
-    virtual void openUrl(const std::string& url) = 0;
+    // Opens a web address in the desktop's browser; false when the browser
+    // launcher could not be started.
+    virtual bool openUrl(const std::string& url) = 0;
 };
 
 Backend& backend();

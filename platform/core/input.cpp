@@ -93,9 +93,9 @@ void setOver(HWND target) {
 POINT pointerScreenPosition() { return g_pointer; }
 
 void beginWindowMove(HWND hwnd) {
-    const WindowRecord* w = findWindow(hwnd);
+    WindowRecord* w = findWindow(hwnd);
     if (w == nullptr || !g_buttonDown) return;  // released already: the move is over before it began
-    if (backend().beginSystemMove(hwnd, g_pointer)) {
+    if (backend().beginSystemMove(*w, g_pointer)) {
         g_buttonDown = false;  // the window manager has the button now
         return;
     }

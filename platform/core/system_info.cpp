@@ -45,8 +45,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpPar
         return true;
     };
     if (!hasScheme("http://") && !hasScheme("https://")) return fail;
-    platform::backend().openUrl(url);
-    return reinterpret_cast<HINSTANCE>(kOpened);
+    return platform::backend().openUrl(url) ? reinterpret_cast<HINSTANCE>(kOpened) : fail;
 }
 
 BOOL PtInRect(const RECT* lprc, POINT pt) {

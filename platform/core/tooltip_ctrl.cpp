@@ -3,9 +3,16 @@
 // shows the tip near the pointer; leaving the tool, a press or the
 // auto-pop time hides it. After a press or an auto-pop the tip stays down
 // until the pointer has left that tool.
+//
+// The tip itself is an ordinary window of the core's, click-through and
+// above everything, that shows the tip picture: every desktop only has to
+// show windows.
+#include <cairo.h>
+
 #include "core/backend.h"
 #include "core/input_state.h"
 #include "core/text.h"
+#include "core/tooltip_picture.h"
 #include "core/window_table.h"
 #include "platform/mfc.h"
 
@@ -100,14 +107,23 @@ void CToolTipCtrl::Show() {
     if (m_nPending == -1) return;
     m_nShown = m_nPending;
     m_nPending = -1;
-    platform::backend().showTooltip(m_hWnd, platform::toUtf8(m_tools[m_nShown].text.c_str()), m_ptScreen);
+
+    const std::string text = platform::toUtf8(m_tools[m_nShown].text.c_str());
+    cairo_surface_t* picture = platform::drawTooltip(text);
+    const SIZE size{cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture)};
+    const POINT at = platform::placeTooltip(m_ptScreen, size, platform::backend().screenSize());
+    platform::setWindowTitle(m_hWnd, text);  // names the tip for whoever lists the desktop's windows
+    platform::moveWindowTo(m_hWnd, at.x, at.y);
+    platform::presentSurface(m_hWnd, {reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture)),
+                                      cairo_image_surface_get_stride(picture), size.cx, size.cy});
+    cairo_surface_destroy(picture);
     SetTimer(m_hWnd, kAutoPopTimer, kAutoPopDelay, nullptr);
 }
 
 void CToolTipCtrl::Hide() {
     KillTimer(m_hWnd, kInitialTimer);
     KillTimer(m_hWnd, kAutoPopTimer);
-    if (m_nShown != -1) platform::backend().hideTooltip(m_hWnd);
+    if (m_nShown != -1) platform::hideWindow(m_hWnd);
     m_nShown = -1;
     m_nPending = -1;
 }

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "core/backend.h"
-#include "core/input_state.h"
-#include "core/message_queue.h"
+#include "core/reset.h"
 #include "core/window_table.h"
 #include "platform/mfc.h"
 
@@ -85,8 +84,7 @@ int AfxWinMain() {
         backend.close();
         return EXIT_FAILURE;
     }
-    platform::resetMessageQueue();
-    platform::resetInput();
+    platform::resetCore();
     app->m_msgCur = MSG{};
     if (app->m_pszAppName == nullptr) app->m_pszAppName = L"tivorel";
 

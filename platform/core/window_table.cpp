@@ -2,8 +2,9 @@
 #include "core/window_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
-#include <memory>
+#include <map>
 
 #include "core/input_state.h"
 #include "core/message_queue.h"
@@ -15,8 +16,9 @@ namespace {
 
 std::deque<WindowClass> g_classes;  // a deque keeps the records in place as it grows
 bool g_failNextClass = false;
-std::vector<std::unique_ptr<WindowRecord>> g_windows;  // creation order
-std::uintptr_t g_nextHandle = 0x1000;                  // handles are never reused
+// Keyed by handle: handles only grow, so the map's order is creation order.
+std::map<std::uintptr_t, std::unique_ptr<WindowRecord>> g_windows;
+std::uintptr_t g_nextHandle = 0x1000;  // handles are never reused
 
 const WindowClass* findClass(LPCWSTR name) {
     for (const WindowClass& c : g_classes)
@@ -40,15 +42,19 @@ bool registerClass(const WNDCLASSW& wc) {
 void failNextClassRegistration() { g_failNextClass = true; }
 
 WindowRecord* findWindow(HWND hwnd) {
-    if (hwnd == nullptr) return nullptr;
-    for (auto& w : g_windows)
-        if (w->hwnd == hwnd) return w.get();
-    return nullptr;
+    auto it = g_windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    return it != g_windows.end() ? it->second.get() : nullptr;
+}
+
+std::vector<WindowRecord*> allWindows() {
+    std::vector<WindowRecord*> out;
+    for (auto& [handle, w] : g_windows) out.push_back(w.get());
+    return out;
 }
 
 std::vector<HWND> liveWindows() {
     std::vector<HWND> out;
-    for (auto& w : g_windows) out.push_back(w->hwnd);
+    for (auto& [handle, w] : g_windows) out.push_back(w->hwnd);
     return out;
 }
 
@@ -56,32 +62,29 @@ HWND createWindow(CWnd* object, DWORD exStyle, LPCWSTR className, LPCWSTR title,
                   int width, int height, HWND owner) {
     const WindowClass* windowClass = nullptr;
     if (className != nullptr && (windowClass = findClass(className)) == nullptr) return nullptr;
-    if (owner != nullptr && findWindow(owner) == nullptr) return nullptr;
+    const WindowRecord* ownerRecord = findWindow(owner);
+    if (owner != nullptr && ownerRecord == nullptr) return nullptr;
 
-    auto record = std::make_unique<WindowRecord>();
-    record->hwnd = reinterpret_cast<HWND>(g_nextHandle++);
-    record->windowClass = windowClass;
-    record->style = style;
-    record->exStyle = exStyle;
-    record->owner = owner;
-    record->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
-    record->object = object;
-
-    WindowDesc desc{record->hwnd,
-                    owner,
-                    x,
-                    y,
-                    std::max(width, 0),
-                    std::max(height, 0),
-                    (exStyle & WS_EX_TOPMOST) != 0 || className == nullptr,
-                    (exStyle & WS_EX_TOOLWINDOW) != 0 || className == nullptr,
-                    (exStyle & WS_EX_TRANSPARENT) != 0 || className == nullptr,
-                    className == nullptr,
-                    toUtf8(title)};
-    if (!backend().createWindow(desc)) return nullptr;
+    const bool tooltip = className == nullptr;
+    auto record = std::make_unique<WindowRecord>(WindowRecord{
+        .hwnd = reinterpret_cast<HWND>(g_nextHandle++),
+        .windowClass = windowClass,
+        .style = style,
+        .exStyle = exStyle,
+        .owner = owner,
+        .rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)},
+        .object = object,
+        .title = toUtf8(title),
+        .topmost = (exStyle & WS_EX_TOPMOST) != 0 || tooltip,
+        .toolWindow = (exStyle & WS_EX_TOOLWINDOW) != 0 || tooltip,
+        .clickThrough = (exStyle & WS_EX_TRANSPARENT) != 0 || tooltip,
+        .tooltip = tooltip,
+        .backend = nullptr,
+    });
+    if (!backend().createWindow(*record, ownerRecord)) return nullptr;
 
     HWND hwnd = record->hwnd;
-    g_windows.push_back(std::move(record));
+    g_windows.emplace(reinterpret_cast<std::uintptr_t>(hwnd), std::move(record));
     if (object != nullptr) object->m_hWnd = hwnd;
     SendMessageW(hwnd, WM_CREATE, 0, 0);
     return hwnd;
@@ -91,7 +94,7 @@ void moveWindowTo(HWND hwnd, int x, int y) {
     WindowRecord* w = findWindow(hwnd);
     if (w == nullptr) return;
     w->rect = RECT{x, y, x + (w->rect.right - w->rect.left), y + (w->rect.bottom - w->rect.top)};
-    backend().moveWindow(hwnd, x, y);
+    backend().moveWindow(*w);
 }
 
 void presentSurface(HWND hwnd, const SurfaceView& surface) {
@@ -99,8 +102,18 @@ void presentSurface(HWND hwnd, const SurfaceView& surface) {
     if (w == nullptr) return;
     w->rect.right = w->rect.left + surface.width;
     w->rect.bottom = w->rect.top + surface.height;
-    w->presented = true;
-    backend().present(hwnd, surface);
+    backend().present(*w, surface);
+}
+
+void hideWindow(HWND hwnd) {
+    if (WindowRecord* w = findWindow(hwnd)) backend().hideWindow(*w);
+}
+
+void setWindowTitle(HWND hwnd, const std::string& utf8) {
+    WindowRecord* w = findWindow(hwnd);
+    if (w == nullptr || w->title == utf8) return;
+    w->title = utf8;
+    backend().setTitle(*w);
 }
 
 }  // namespace platform
@@ -114,19 +127,18 @@ BOOL DestroyWindow(HWND hWnd) {
 
     // Owned windows go first, the most recent first.
     std::vector<HWND> owned;
-    for (auto& other : g_windows)
+    for (auto& [handle, other] : g_windows)
         if (other->owner == hWnd) owned.push_back(other->hwnd);
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) DestroyWindow(*it);
 
     SendMessageW(hWnd, WM_DESTROY, 0, 0);
     killTimersOf(hWnd);
     forgetWindowInput(hWnd);
-    backend().destroyWindow(hWnd);
+    backend().destroyWindow(*w);
     SendMessageW(hWnd, WM_NCDESTROY, 0, 0);
 
-    w = findWindow(hWnd);
     if (w->object != nullptr && w->object->m_hWnd == hWnd) w->object->m_hWnd = nullptr;
-    std::erase_if(g_windows, [hWnd](const auto& r) { return r->hwnd == hWnd; });
+    g_windows.erase(reinterpret_cast<std::uintptr_t>(hWnd));
     return TRUE;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The live windows of the process: their class, styles, owner, place and
-// the object attached to them. Handles are never reused, so a stale handle
-// simply finds nothing.
+// The live windows of the process: one record per window with its class,
+// styles, owner, place, the object attached to it and the desktop's own part
+// of it. Handles are never reused, so a stale handle simply finds nothing.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,17 @@ struct WindowRecord {
     const WindowClass* windowClass;  // null for the tooltip windows
     DWORD style;
     DWORD exStyle;
-    HWND owner;
-    RECT rect;               // screen pixels
-    CWnd* object;            // attached framework object, or null
-    bool presented = false;  // a surface has been shown
+    HWND owner;          // null for an unowned window
+    RECT rect;           // screen pixels
+    CWnd* object;        // attached framework object, or null
+    std::string title;   // UTF-8
+    // What the desktop must do for the window, from its styles.
+    bool topmost;        // above ordinary windows
+    bool toolWindow;     // kept off the taskbar and pager
+    bool clickThrough;   // no pixel takes pointer input
+    bool tooltip;        // a tooltip window: never focused, above everything
     bool destroying = false;
+    std::unique_ptr<BackendWindow> backend;  // made by Backend::createWindow
 };
 
 // Makes a window and attaches the object to it (which may be null). A null
@@ -43,10 +50,14 @@ void failNextClassRegistration();
 // The live window for a handle, or null.
 WindowRecord* findWindow(HWND hwnd);
 // Live windows in creation order.
+std::vector<WindowRecord*> allWindows();
 std::vector<HWND> liveWindows();
 // Moves a window and tells the backend (pointer-driven moves, positioned updates).
 void moveWindowTo(HWND hwnd, int x, int y);
 // Shows a surface on a window and records its new size.
 void presentSurface(HWND hwnd, const SurfaceView& surface);
+// Takes a window off the screen until its next surface.
+void hideWindow(HWND hwnd);
+void setWindowTitle(HWND hwnd, const std::string& utf8);
 
 }  // namespace platform

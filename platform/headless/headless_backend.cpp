@@ -1,11 +1,9 @@
 // The backend interface over the virtual desktop.
-#include <cairo.h>
-
 #include <stdexcept>
 #include <string>
 
 #include "core/backend.h"
-#include "core/tooltip_picture.h"
+#include "core/window_table.h"
 #include "headless/headless_desktop.h"
 
 namespace platform::headless {
@@ -19,46 +17,36 @@ public:
     SIZE screenSize() override { return desktop().m_screen; }
     RECT workArea() override { return desktop().m_workArea; }
 
-    bool createWindow(const WindowDesc& desc) override {
+    bool createWindow(WindowRecord& w, const WindowRecord*) override {
         Desktop& d = desktop();
         if (d.m_windowsBeforeFailure >= 0 && d.m_windowsBeforeFailure-- == 0) return false;
-        auto w = std::make_unique<Desktop::Window>();
-        w->hwnd = desc.hwnd;
-        w->owner = desc.owner;
-        w->x = desc.x;
-        w->y = desc.y;
-        w->topmost = desc.topmost;
-        w->clickThrough = desc.clickThrough;
-        w->tooltip = desc.tooltip;
-        w->order = d.m_order++;
-        d.m_windows.push_back(std::move(w));
+        w.backend = std::make_unique<HeadlessWindow>();
         return true;
     }
 
-    void destroyWindow(HWND hwnd) override {
-        Desktop& d = desktop();
-        if (d.m_grab == hwnd) d.m_grab = nullptr;
-        std::erase_if(d.m_windows, [hwnd](const auto& w) { return w->hwnd == hwnd; });
+    void destroyWindow(WindowRecord& w) override {
+        if (desktop().m_grab == w.hwnd) desktop().m_grab = nullptr;
     }
 
-    void moveWindow(HWND hwnd, int x, int y) override {
-        if (Desktop::Window* w = desktop().find(hwnd)) {
-            w->x = x;
-            w->y = y;
-        }
-    }
+    // The record's rect is the window's place; nothing else to move.
+    void moveWindow(WindowRecord&) override {}
 
-    void present(HWND hwnd, const SurfaceView& surface) override {
-        Desktop::Window* w = desktop().find(hwnd);
-        if (w == nullptr) return;
-        w->surface.width = surface.width;
-        w->surface.height = surface.height;
-        w->surface.pixels.resize(static_cast<std::size_t>(surface.width) * surface.height);
+    void present(WindowRecord& w, const SurfaceView& surface) override {
+        HeadlessWindow& part = *HeadlessWindow::of(&w);
+        Image& shown = part.surface;
+        shown.width = surface.width;
+        shown.height = surface.height;
+        shown.pixels.resize(static_cast<std::size_t>(surface.width) * surface.height);
         for (int y = 0; y < surface.height; ++y)
-            std::copy_n(surface.row(y), surface.width, w->surface.pixels.begin() + std::ptrdiff_t(y) * surface.width);
-        w->mapped = true;
-        ++w->presents;
+            std::copy_n(surface.row(y), surface.width, shown.pixels.begin() + std::ptrdiff_t(y) * surface.width);
+        part.mapped = true;
+        ++part.presents;
     }
+
+    void hideWindow(WindowRecord& w) override { HeadlessWindow::of(&w)->mapped = false; }
+
+    // Tests read the title from the record.
+    void setTitle(WindowRecord&) override {}
 
     std::uint64_t now() override { return desktop().m_now; }
 
@@ -81,27 +69,12 @@ public:
     }
 
     // There is no window manager: the core follows the pointer itself.
-    bool beginSystemMove(HWND, POINT) override { return false; }
+    bool beginSystemMove(WindowRecord&, POINT) override { return false; }
 
-    void showTooltip(HWND tip, const std::string& text, POINT at) override {
-        Desktop::Window* w = desktop().find(tip);
-        if (w == nullptr) return;
-        w->text = text;
-        cairo_surface_t* picture = drawTooltip(text);
-        const int width = cairo_image_surface_get_width(picture);
-        const int height = cairo_image_surface_get_height(picture);
-        const POINT place = placeTooltip(at, SIZE{width, height}, desktop().m_screen);
-        moveWindow(tip, place.x, place.y);
-        present(tip, SurfaceView{reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture)),
-                                 cairo_image_surface_get_stride(picture), width, height});
-        cairo_surface_destroy(picture);
+    bool openUrl(const std::string& url) override {
+        desktop().m_urls.push_back(url);
+        return true;
     }
-
-    void hideTooltip(HWND tip) override {
-        if (Desktop::Window* w = desktop().find(tip)) w->mapped = false;
-    }
-
-    void openUrl(const std::string& url) override { desktop().m_urls.push_back(url); }
 
 private:
     static Desktop& desktop() { return Desktop::instance(); }

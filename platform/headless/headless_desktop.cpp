@@ -8,8 +8,7 @@
 #include <stdexcept>
 
 #include "core/input.h"
-#include "core/input_state.h"
-#include "core/message_queue.h"
+#include "core/reset.h"
 #include "core/window_table.h"
 
 namespace platform::headless {
@@ -23,9 +22,12 @@ cairo_surface_t* wrap(const Image& image) {
         image.width, image.height, image.width * 4);
 }
 
-bool inside(int x, int y, int left, int top, const Image& image) {
-    return x >= left && y >= top && x < left + image.width && y < top + image.height;
+bool inside(POINT p, const RECT& at, const Image& image) {
+    return p.x >= at.left && p.y >= at.top && p.x < at.left + image.width && p.y < at.top + image.height;
 }
+
+const Image& surfaceOfRecord(const WindowRecord* w) { return HeadlessWindow::of(w)->surface; }
+bool mapped(const WindowRecord* w) { return HeadlessWindow::of(w)->mapped; }
 
 }  // namespace
 
@@ -44,10 +46,13 @@ Desktop& Desktop::instance() {
     return desktop;
 }
 
+HeadlessWindow* HeadlessWindow::of(const WindowRecord* w) {
+    return w != nullptr ? static_cast<HeadlessWindow*>(w->backend.get()) : nullptr;
+}
+
 void Desktop::reset(SIZE screen, RECT workArea) {
     // Windows left over from a run that failed half-way go with the old desktop.
-    for (HWND hwnd : platform::liveWindows()) DestroyWindow(hwnd);
-    m_windows.clear();
+    platform::resetCore();
     m_screen = screen;
     m_workArea = workArea;
     m_backdrop = Image{};
@@ -59,8 +64,6 @@ void Desktop::reset(SIZE screen, RECT workArea) {
     m_grab = nullptr;
     m_windowsBeforeFailure = -1;
     m_urls.clear();
-    platform::resetMessageQueue();
-    platform::resetInput();
 }
 
 void Desktop::setBackdrop(Image backdrop) { m_backdrop = std::move(backdrop); }
@@ -84,60 +87,59 @@ bool Desktop::runDueStep() {
 
 void Desktop::failNextClassRegistration() { platform::failNextClassRegistration(); }
 
-Desktop::Window* Desktop::find(HWND hwnd) const {
-    for (const auto& w : m_windows)
-        if (w->hwnd == hwnd) return w.get();
-    return nullptr;
-}
-
 // Unowned windows in creation order, topmost ones above the others; each
 // owned window right above its owner; tooltips above everything.
-std::vector<const Desktop::Window*> Desktop::bottomToTop() const {
-    std::vector<const Window*> order;
-    auto addWithOwned = [&](auto& self, const Window* w) -> void {
+std::vector<const WindowRecord*> Desktop::bottomToTop() const {
+    const std::vector<WindowRecord*> windows = platform::allWindows();
+    std::vector<const WindowRecord*> order;
+    auto addWithOwned = [&](auto& self, const WindowRecord* w) -> void {
         order.push_back(w);
-        for (const auto& other : m_windows)
-            if (other->owner == w->hwnd && !other->tooltip) self(self, other.get());
+        for (const WindowRecord* other : windows)
+            if (other->owner == w->hwnd && !other->tooltip) self(self, other);
     };
     for (bool topmost : {false, true})
-        for (const auto& w : m_windows)
-            if (w->owner == nullptr && !w->tooltip && w->topmost == topmost) addWithOwned(addWithOwned, w.get());
-    for (const auto& w : m_windows)
-        if (w->tooltip) order.push_back(w.get());
+        for (const WindowRecord* w : windows)
+            if (w->owner == nullptr && !w->tooltip && w->topmost == topmost) addWithOwned(addWithOwned, w);
+    for (const WindowRecord* w : windows)
+        if (w->tooltip) order.push_back(w);
     return order;
 }
 
 std::vector<HWND> Desktop::stacking() const {
     std::vector<HWND> out;
-    for (const Window* w : bottomToTop())
-        if (w->mapped) out.push_back(w->hwnd);
+    for (const WindowRecord* w : bottomToTop())
+        if (mapped(w)) out.push_back(w->hwnd);
     return out;
 }
 
 HWND Desktop::windowAt(POINT screen) const {
-    std::vector<const Window*> order = bottomToTop();
+    std::vector<const WindowRecord*> order = bottomToTop();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const Window* w = *it;
-        if (!w->mapped || w->clickThrough || !inside(screen.x, screen.y, w->x, w->y, w->surface)) continue;
-        if ((w->surface.at(screen.x - w->x, screen.y - w->y) >> 24) != 0) return w->hwnd;
+        const WindowRecord* w = *it;
+        const Image& surface = surfaceOfRecord(w);
+        if (!mapped(w) || w->clickThrough || !inside(screen, w->rect, surface)) continue;
+        if ((surface.at(screen.x - w->rect.left, screen.y - w->rect.top) >> 24) != 0) return w->hwnd;
     }
     return nullptr;
 }
 
 Image Desktop::surfaceOf(HWND hwnd) const {
-    const Window* w = find(hwnd);
+    const HeadlessWindow* w = HeadlessWindow::of(platform::findWindow(hwnd));
     return w != nullptr ? w->surface : Image{};
 }
 
 int Desktop::presentCount(HWND hwnd) const {
-    const Window* w = find(hwnd);
+    const HeadlessWindow* w = HeadlessWindow::of(platform::findWindow(hwnd));
     return w != nullptr ? w->presents : 0;
 }
 
 TooltipInfo Desktop::tooltip() const {
-    for (const auto& w : m_windows)
-        if (w->tooltip && w->mapped)
-            return TooltipInfo{true, w->text, RECT{w->x, w->y, w->x + w->surface.width, w->y + w->surface.height}};
+    for (const WindowRecord* w : platform::allWindows()) {
+        if (!w->tooltip || !mapped(w)) continue;
+        const Image& surface = surfaceOfRecord(w);
+        return TooltipInfo{true, w->title,
+                           RECT{w->rect.left, w->rect.top, w->rect.left + surface.width, w->rect.top + surface.height}};
+    }
     return TooltipInfo{};
 }
 
@@ -154,8 +156,8 @@ Image Desktop::snapshot() const {
         cairo_surface_destroy(source);
     };
     paint(m_backdrop, 0, 0);
-    for (const Window* w : bottomToTop())
-        if (w->mapped) paint(w->surface, w->x, w->y);
+    for (const WindowRecord* w : bottomToTop())
+        if (mapped(w)) paint(surfaceOfRecord(w), w->rect.left, w->rect.top);
     cairo_destroy(cr);
     cairo_surface_flush(target);
     cairo_surface_destroy(target);

@@ -13,11 +13,15 @@
 // time limit, makes the wait throw std::runtime_error instead of hanging.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/backend.h"
 #include "platform/win32.h"
+
+namespace platform {
+struct WindowRecord;
+}
 
 namespace platform::headless {
 
@@ -42,8 +46,7 @@ public:
     static Desktop& instance();
 
     // Starts afresh: clock at 0, no steps, pointer at (0, 0), nothing
-    // recorded, and an empty message queue. Windows left over from an
-    // earlier run are destroyed.
+    // recorded, and an empty core (no windows, messages or timers).
     void reset(SIZE screen = {1920, 1080}, RECT workArea = {0, 0, 1920, 1040});
     // What lies under all windows in snapshots (default: mid grey).
     void setBackdrop(Image backdrop);
@@ -85,25 +88,13 @@ private:
     Desktop();
     ~Desktop();
 
-    struct Window {
-        HWND hwnd;
-        HWND owner;
-        int x, y;
-        bool topmost, clickThrough, tooltip;
-        std::uint64_t order;  // creation order
-        bool mapped = false;
-        int presents = 0;
-        Image surface;
-        std::string text;  // a tooltip's text
-    };
     struct Step {
         std::uint64_t time;
         std::uint64_t order;
         std::function<void()> fn;
     };
 
-    Window* find(HWND hwnd) const;
-    std::vector<const Window*> bottomToTop() const;
+    std::vector<const WindowRecord*> bottomToTop() const;
     // Reports the pointer to the window that takes it; button: 0 none, 1 press, -1 release.
     void deliverPointer(int button);
     // Runs the earliest step that is due; false when none is.
@@ -116,12 +107,20 @@ private:
     std::uint64_t m_timeLimit = 3600 * 1000;
     std::uint64_t m_order = 0;
     std::vector<Step> m_steps;
-    std::vector<std::unique_ptr<Window>> m_windows;
     POINT m_pointer{0, 0};
     bool m_buttonDown = false;
     HWND m_grab = nullptr;  // the window pressed on, which has the pointer until the release
     int m_windowsBeforeFailure = -1;  // -1: no creation is to fail
     std::vector<std::string> m_urls;
+};
+
+// The desktop's part of a window: what the program last showed on it.
+struct HeadlessWindow final : BackendWindow {
+    bool mapped = false;
+    int presents = 0;
+    Image surface;
+
+    static HeadlessWindow* of(const WindowRecord* w);  // null for a null or unknown window
 };
 
 }  // namespace platform::headless

@@ -78,7 +78,7 @@ void X11Backend::onMotion(XEvent& e) {
         if (next.type == MotionNotify && next.xmotion.window == e.xmotion.window)
             return;
     }
-    const X11Window* w = find(e.xmotion.window);
+    const WindowRecord* w = recordOf(e.xmotion.window);
     if (!w)
         return;
     reportPointer(m_grab ? m_grab : w->hwnd, e.xmotion.x_root, e.xmotion.y_root);
@@ -86,7 +86,7 @@ void X11Backend::onMotion(XEvent& e) {
 
 void X11Backend::onCrossing(XEvent& e) {
     const XCrossingEvent& c = e.xcrossing;
-    const X11Window* w = find(c.window);
+    const WindowRecord* w = recordOf(c.window);
     if (!w)
         return;
     // A grab by someone else (the window manager's move loop, a menu) takes
@@ -101,7 +101,7 @@ void X11Backend::onCrossing(XEvent& e) {
 
 void X11Backend::onButton(XEvent& e) {
     const XButtonEvent& b = e.xbutton;
-    const X11Window* w = find(b.window);
+    const WindowRecord* w = recordOf(b.window);
     if (!w || b.button != Button1)
         return;
     const POINT at = toScreen(b.x_root, b.y_root);
@@ -121,7 +121,8 @@ void X11Backend::onButton(XEvent& e) {
 
 void X11Backend::onConfigure(XEvent& e) {
     const XConfigureEvent& c = e.xconfigure;
-    if (c.event == m_root && !find(c.window)) {
+    WindowRecord* record = recordOf(c.window);
+    if (c.event == m_root && !record) {
         // Another program's window (or a window manager's frame) may have
         // come over ours. Other override-redirect windows (menus, another
         // instance's overlay) keep their place, or two would fight.
@@ -129,49 +130,51 @@ void X11Backend::onConfigure(XEvent& e) {
             raiseOurWindows();
         return;
     }
-    X11Window* w = find(c.window);
-    if (!w || c.event != c.window || c.serial < w->moveSerial)
+    if (!record || c.event != c.window || c.serial < part(*record).moveSerial)
         return;  // our own window seen from the root, or older than our last move
+    X11Window& w = part(*record);
     // A window manager tells where it put the frame in a synthetic event,
     // in root coordinates; a real one inside a frame is frame-relative.
     POINT at{c.x, c.y};
-    if (!c.send_event && w->reparented) {
+    if (!c.send_event && w.reparented) {
         Window child;
         int x, y;
-        if (!XTranslateCoordinates(m_display, w->id, m_root, 0, 0, &x, &y, &child))
+        if (!XTranslateCoordinates(m_display, w.id, m_root, 0, 0, &x, &y, &child))
             return;
         at = {x, y};
     }
-    if (at.x == w->position.x && at.y == w->position.y)
+    if (at.x == w.position.x && at.y == w.position.y)
         return;
-    w->position = at;
-    input::windowMoved(w->hwnd, toScreen(at.x, at.y));
+    w.position = at;
+    input::windowMoved(record->hwnd, toScreen(at.x, at.y));
 }
 
 void X11Backend::onMap(XEvent& e) {
-    if (e.xmap.event == m_root && !e.xmap.override_redirect && !find(e.xmap.window))
+    if (e.xmap.event == m_root && !e.xmap.override_redirect && !recordOf(e.xmap.window))
         raiseOurWindows();
 }
 
 // Without a compositor, uncovered parts of a window must be painted again;
 // with one, a window is exposed once when it first shows.
 void X11Backend::onExpose(XEvent& e) {
-    X11Window* w = find(e.xexpose.window);
-    if (!w || !w->image)
+    WindowRecord* record = recordOf(e.xexpose.window);
+    if (!record || !part(*record).image)
         return;
-    const int right = std::min(e.xexpose.x + e.xexpose.width, w->image->width);
-    const int bottom = std::min(e.xexpose.y + e.xexpose.height, w->image->height);
+    X11Window& w = part(*record);
+    const int right = std::min(e.xexpose.x + e.xexpose.width, w.image->width);
+    const int bottom = std::min(e.xexpose.y + e.xexpose.height, w.image->height);
     if (right > e.xexpose.x && bottom > e.xexpose.y)
-        putPixels(*w, e.xexpose.x, e.xexpose.y, right - e.xexpose.x, bottom - e.xexpose.y);
+        putPixels(w, e.xexpose.x, e.xexpose.y, right - e.xexpose.x, bottom - e.xexpose.y);
 }
 
 void X11Backend::onReparent(XEvent& e) {
-    X11Window* w = find(e.xreparent.window);
-    if (!w)
+    WindowRecord* record = recordOf(e.xreparent.window);
+    if (!record)
         return;
-    w->reparented = e.xreparent.parent != m_root;
+    X11Window& w = part(*record);
+    w.reparented = e.xreparent.parent != m_root;
     // A window manager that exits hands its windows back to the root.
-    if (!w->reparented)
+    if (!w.reparented)
         m_wmRunning = windowManagerRunning();
 }
 
@@ -183,7 +186,8 @@ void X11Backend::onProperty(XEvent& e) {
 void X11Backend::onClientMessage(XEvent& e) {
     const XClientMessageEvent& m = e.xclient;
     if (m.message_type != m_atoms.wmProtocols || static_cast<Atom>(m.data.l[0]) != m_atoms.wmDeleteWindow) return;
-    if (X11Window* w = find(m.window)) input::closeRequested(w->hwnd);
+    if (const WindowRecord* w = recordOf(m.window))
+        input::closeRequested(w->hwnd);
 }
 
 }  // namespace platform::x11

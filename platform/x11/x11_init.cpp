@@ -67,6 +67,7 @@ bool X11Backend::open(std::string& error) {
     }
     m_visual = info.visual;
     m_colormap = XCreateColormap(m_display, m_root, m_visual, AllocNone);
+    m_records = XUniqueContext();
 
     const std::string cmSelection = "_NET_WM_CM_S" + std::to_string(m_screen);
     const char* names[] = {
@@ -113,8 +114,9 @@ bool X11Backend::open(std::string& error) {
 void X11Backend::close() {
     if (!m_display)
         return;
-    while (!m_windows.empty())
-        destroyWindow(m_windows.back()->hwnd);
+    // Windows the program did not destroy lose their X side with the connection.
+    for (WindowRecord* w : allWindows())
+        destroyWindow(*w);
     XFreeColormap(m_display, m_colormap);
     XCloseDisplay(m_display);
     m_display = nullptr;

@@ -7,35 +7,35 @@
 //   x11_present.cpp  pushing surfaces (MIT-SHM) and cutting shapes (XShape)
 //   x11_pixels.cpp   the pixel scans behind present: changed areas, alpha mask
 //   x11_events.cpp   the event loop and its handler table
-//   x11_tooltip.cpp  tooltip text drawn with Pango
 //   x11_shell.cpp    opening web addresses with xdg-open
+//
+// A window's X state (X11Window) lives in the core's record of the window.
+// Events name X windows; an X context (Xlib's own lookup table, keyed by
+// window id) leads from the id back to the record.
 //
 // Coordinates: the program's screen coordinates put the primary monitor's
 // top-left corner at (0, 0), as the system it was written for does. X root
 // coordinates differ by `m_origin` when the primary monitor is not the
 // leftmost-topmost one.
 #include "core/backend.h"
+#include "core/window_table.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform::x11 {
 
-struct X11Window {
-    HWND hwnd;
-    HWND owner;
+struct X11Window final : BackendWindow {
     Window id;
     GC gc;
-    bool topmost;
-    bool clickThrough;
-    bool tooltip;
     // Placed and stacked by us: a tooltip, the click-through overlay, or any
     // window made while no window manager ran.
     bool overrideRedirect;
@@ -103,16 +103,16 @@ public:
     void close() override;
     SIZE screenSize() override;
     RECT workArea() override;
-    bool createWindow(const WindowDesc& desc) override;
-    void destroyWindow(HWND hwnd) override;
-    void moveWindow(HWND hwnd, int x, int y) override;
-    void present(HWND hwnd, const SurfaceView& surface) override;
+    bool createWindow(WindowRecord& w, const WindowRecord* owner) override;
+    void destroyWindow(WindowRecord& w) override;
+    void moveWindow(WindowRecord& w) override;
+    void present(WindowRecord& w, const SurfaceView& surface) override;
+    void hideWindow(WindowRecord& w) override;
+    void setTitle(WindowRecord& w) override;
     std::uint64_t now() override;
     void waitEvents(std::uint64_t deadline) override;
-    bool beginSystemMove(HWND hwnd, POINT screenPoint) override;
-    void showTooltip(HWND tip, const std::string& text, POINT screenPoint) override;
-    void hideTooltip(HWND tip) override;
-    void openUrl(const std::string& url) override;
+    bool beginSystemMove(WindowRecord& w, POINT screenPoint) override;
+    bool openUrl(const std::string& url) override;
 
 private:
     // x11_init.cpp
@@ -123,18 +123,19 @@ private:
     RECT primaryMonitor();  // root coordinates
 
     // x11_window.cpp
-    X11Window* find(HWND hwnd);
-    X11Window* find(Window id);
+    static X11Window& part(WindowRecord& w) { return static_cast<X11Window&>(*w.backend); }
+    WindowRecord* recordOf(Window id);  // our window with this id, or null
     void setTitle(Window id, const std::string& utf8);
     void setPositionHints(const X11Window& w);
     void raiseOurWindows();
     bool wmSupports(Atom hint);
+    void sendToWindowManager(Window about, Atom message, const std::array<long, 5>& data);
 
     // x11_present.cpp
-    void makeImage(X11Window& w, int width, int height);
+    bool makeImage(X11Window& w, int width, int height);
     void freeImage(X11Window& w);
     void putPixels(X11Window& w, int x, int y, int width, int height);
-    void updateShapes(X11Window& w, bool maskChanged);
+    void updateShapes(WindowRecord& record, bool maskChanged);
 
     // x11_events.cpp
     void handle(XEvent& e);
@@ -166,7 +167,7 @@ private:
     bool m_compositing = false;  // a compositing manager blends our alpha
     std::uint64_t m_nextCompositorCheck = 0;  // on the now() clock
     POINT m_origin{0, 0};     // root position of the primary monitor's corner
-    std::vector<std::unique_ptr<X11Window>> m_windows;  // creation order
+    XContext m_records = 0;   // X window id -> WindowRecord*
 
     // The pointer, as the core should see it.
     HWND m_grab = nullptr;    // our window pressed on with button 1, until release

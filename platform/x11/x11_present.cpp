@@ -27,8 +27,9 @@ SurfaceView viewOf(const XImage* image) {
 
 }  // namespace
 
-// The image starts zeroed (fully transparent), like a new window.
-void X11Backend::makeImage(X11Window& w, int width, int height) {
+// The image starts zeroed (fully transparent), like a new window. False
+// when there is no memory for it.
+bool X11Backend::makeImage(X11Window& w, int width, int height) {
     if (m_hasShm) {
         w.image = XShmCreateImage(m_display, m_visual, 32, ZPixmap, nullptr, &w.shm, width, height);
         w.shm.shmid = w.image ? shmget(IPC_PRIVATE, static_cast<std::size_t>(w.image->bytes_per_line) * height,
@@ -50,7 +51,7 @@ void X11Backend::makeImage(X11Window& w, int width, int height) {
             shmctl(w.shm.shmid, IPC_RMID, nullptr);
             if (!g_requestFailed) {
                 w.shared = true;
-                return;
+                return true;
             }
             if (w.shm.shmaddr != reinterpret_cast<char*>(-1))
                 shmdt(w.shm.shmaddr);
@@ -61,13 +62,18 @@ void X11Backend::makeImage(X11Window& w, int width, int height) {
         }
         m_hasShm = false;
     }
+    w.shared = false;
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-    w.image = XCreateImage(m_display, m_visual, 32, ZPixmap, 0, static_cast<char*>(std::calloc(bytes, 1)), width,
-                           height, 32, 0);
+    char* pixels = static_cast<char*>(std::calloc(bytes, 1));
+    w.image = pixels ? XCreateImage(m_display, m_visual, 32, ZPixmap, 0, pixels, width, height, 32, 0) : nullptr;
+    if (!w.image) {
+        std::free(pixels);
+        return false;
+    }
     // Our pixels are 32-bit words in this machine's order; Xlib swaps them
     // for a server of the other order.
     w.image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    w.shared = false;
+    return true;
 }
 
 void X11Backend::freeImage(X11Window& w) {
@@ -97,7 +103,8 @@ void X11Backend::putPixels(X11Window& w, int x, int y, int width, int height) {
 // that our input shape lets through unless the bounding shape excludes them
 // (openbox copies only that one to the frame). Under a compositor the cut
 // changes nothing visible, since alpha-0 pixels show nothing.
-void X11Backend::updateShapes(X11Window& w, bool maskChanged) {
+void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
+    X11Window& w = part(record);
     const bool cut = !m_compositing || !w.overrideRedirect;
     const bool redo = w.shapeStale || maskChanged;
     if (!redo && w.boundingCut == cut)
@@ -107,7 +114,7 @@ void X11Backend::updateShapes(X11Window& w, bool maskChanged) {
     if (redo || cut)
         visible = visibleRectangles(viewOf(w.image));
     const int count = static_cast<int>(visible.size());
-    if (redo && !w.clickThrough && !w.tooltip)
+    if (redo && !record.clickThrough && !record.tooltip)
         XShapeCombineRectangles(m_display, w.id, ShapeInput, 0, 0, visible.data(), count, ShapeSet, YXBanded);
     if (cut)
         XShapeCombineRectangles(m_display, w.id, ShapeBounding, 0, 0, visible.data(), count, ShapeSet, YXBanded);
@@ -117,20 +124,21 @@ void X11Backend::updateShapes(X11Window& w, bool maskChanged) {
     w.shapeStale = false;
 }
 
-void X11Backend::present(HWND hwnd, const SurfaceView& surface) {
-    X11Window* w = find(hwnd);
-    if (!w || surface.width <= 0 || surface.height <= 0)
+void X11Backend::present(WindowRecord& record, const SurfaceView& surface) {
+    X11Window& w = part(record);
+    if (surface.width <= 0 || surface.height <= 0)
         return;
 
-    if (!w->image || surface.width != w->image->width || surface.height != w->image->height) {
-        freeImage(*w);
-        makeImage(*w, surface.width, surface.height);
-        w->shapeStale = true;
-        if (surface.width != w->width || surface.height != w->height) {
-            w->width = surface.width;
-            w->height = surface.height;
-            setPositionHints(*w);
-            XResizeWindow(m_display, w->id, w->width, w->height);
+    if (!w.image || surface.width != w.image->width || surface.height != w.image->height) {
+        freeImage(w);
+        if (!makeImage(w, surface.width, surface.height))
+            return;  // nothing to show it from; the window keeps its last picture
+        w.shapeStale = true;
+        if (surface.width != w.width || surface.height != w.height) {
+            w.width = surface.width;
+            w.height = surface.height;
+            setPositionHints(w);
+            XResizeWindow(m_display, w.id, w.width, w.height);
         }
     }
 
@@ -142,21 +150,21 @@ void X11Backend::present(HWND hwnd, const SurfaceView& surface) {
     }
 
     bool maskChanged = false;
-    const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w->image->data), w->image->bytes_per_line};
+    const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w.image->data), w.image->bytes_per_line};
     const std::vector<XRectangle> changed = copyChangedPixels(surface, shadow, maskChanged);
-    updateShapes(*w, maskChanged);
+    updateShapes(record, maskChanged);
 
-    if (!w->mapped) {
-        XMapWindow(m_display, w->id);
+    if (!w.mapped) {
+        XMapWindow(m_display, w.id);
         // Some window managers place a window their own way on map.
-        w->moveSerial = NextRequest(m_display);
-        XMoveWindow(m_display, w->id, w->position.x, w->position.y);
-        w->mapped = true;
+        w.moveSerial = NextRequest(m_display);
+        XMoveWindow(m_display, w.id, w.position.x, w.position.y);
+        w.mapped = true;
         raiseOurWindows();
     }
     // A window just mapped is painted whole when its Expose arrives.
     for (const XRectangle& r : changed)
-        putPixels(*w, r.x, r.y, r.width, r.height);
+        putPixels(w, r.x, r.y, r.width, r.height);
 
     // The server must have read the segment before the next present writes to it.
     XSync(m_display, False);

@@ -9,13 +9,15 @@ extern char** environ;
 
 namespace platform::x11 {
 
-void X11Backend::openUrl(const std::string& url) {
+bool X11Backend::openUrl(const std::string& url) {
     std::string address = url;
     char program[] = "xdg-open";
     char* argv[] = {program, address.data(), nullptr};
     pid_t pid;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) == 0)
-        m_children.push_back(pid);
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+        return false;  // no xdg-open on PATH
+    m_children.push_back(pid);
+    return true;
 }
 
 // Called on each turn of the event loop, so a finished xdg-open does not

@@ -6,24 +6,40 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <memory>
 
 #include "x11/x11_platform.h"
 
 namespace platform::x11 {
+namespace {
 
-X11Window* X11Backend::find(HWND hwnd) {
-    for (auto& w : m_windows)
-        if (w->hwnd == hwnd)
-            return w.get();
-    return nullptr;
+// Values fixed by the Motif window manager hints and by EWMH.
+constexpr long kMotifHintsDecorations = 1L << 1;  // the decorations field is set
+constexpr long kMotifDecorationsNone = 0;
+constexpr long kNetWmMoveResizeMove = 8;          // _NET_WM_MOVERESIZE_MOVE
+constexpr long kEwmhSourceApplication = 1;        // a request from a normal application
+
+}  // namespace
+
+// An EWMH request about one of our windows goes to the root window, where
+// the window manager listens for it.
+void X11Backend::sendToWindowManager(Window about, Atom message, const std::array<long, 5>& data) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = about;
+    e.xclient.message_type = message;
+    e.xclient.format = 32;
+    std::copy(data.begin(), data.end(), e.xclient.data.l);
+    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(m_display);
 }
 
-X11Window* X11Backend::find(Window id) {
-    for (auto& w : m_windows)
-        if (w->id == id)
-            return w.get();
-    return nullptr;
+WindowRecord* X11Backend::recordOf(Window id) {
+    XPointer record = nullptr;
+    if (XFindContext(m_display, id, m_records, &record) != 0)
+        return nullptr;
+    return reinterpret_cast<WindowRecord*>(record);
 }
 
 // WM_NAME and _NET_WM_NAME, both UTF-8, so that xprop and xdotool find the
@@ -48,21 +64,16 @@ void X11Backend::setPositionHints(const X11Window& w) {
     XSetWMNormalHints(m_display, w.id, &hints);
 }
 
-bool X11Backend::createWindow(const WindowDesc& desc) {
+bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     auto w = std::make_unique<X11Window>();
-    w->hwnd = desc.hwnd;
-    w->owner = desc.owner;
-    w->topmost = desc.topmost;
-    w->clickThrough = desc.clickThrough;
-    w->tooltip = desc.tooltip;
-    w->position = {desc.x + m_origin.x, desc.y + m_origin.y};
-    w->width = std::max(desc.width, 1);
-    w->height = std::max(desc.height, 1);
+    w->position = {record.rect.left + m_origin.x, record.rect.top + m_origin.y};
+    w->width = std::max<int>(record.rect.right - record.rect.left, 1);
+    w->height = std::max<int>(record.rect.bottom - record.rect.top, 1);
     // Where nothing manages windows, ours place and stack themselves. So do
     // tooltips, like every tooltip and menu on X, and the click-through
     // overlay: it needs nothing from a window manager, and the frame that a
     // manager puts around a window takes the clicks meant to pass through.
-    w->overrideRedirect = desc.tooltip || desc.clickThrough || !m_wmRunning;
+    w->overrideRedirect = record.tooltip || record.clickThrough || !m_wmRunning;
 
     XSetWindowAttributes attributes{};
     attributes.colormap = m_colormap;
@@ -78,7 +89,7 @@ bool X11Backend::createWindow(const WindowDesc& desc) {
         return false;
     w->gc = XCreateGC(m_display, w->id, 0, nullptr);
 
-    setTitle(w->id, desc.title);
+    setTitle(w->id, record.title);
     XClassHint classHint{const_cast<char*>("tivorel"), const_cast<char*>("tivorel")};
     XSetClassHint(m_display, w->id, &classHint);
     setPositionHints(*w);
@@ -95,26 +106,26 @@ bool X11Backend::createWindow(const WindowDesc& desc) {
     XChangeProperty(m_display, w->id, m_atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
 
-    // No title bar or border (Motif hints: flags = decorations, decorations = none).
-    const long motif[5] = {2, 0, 0, 0, 0};
+    // No title bar or border.
+    const long motif[5] = {kMotifHintsDecorations, 0, kMotifDecorationsNone, 0, 0};
     XChangeProperty(m_display, w->id, m_atoms.motifWmHints, m_atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
 
     // A tool window is a utility window, a small persistent helper like a
     // palette, which task lists leave out. Not a dock: window managers pin
     // docks in place (no dragging) and let them reserve screen space.
-    const Atom type = desc.tooltip       ? m_atoms.netWmWindowTypeTooltip
-                      : desc.toolWindow ? m_atoms.netWmWindowTypeUtility
-                                        : m_atoms.netWmWindowTypeNormal;
+    const Atom type = record.tooltip       ? m_atoms.netWmWindowTypeTooltip
+                      : record.toolWindow ? m_atoms.netWmWindowTypeUtility
+                                          : m_atoms.netWmWindowTypeNormal;
     XChangeProperty(m_display, w->id, m_atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
 
     // Only unowned ordinary windows belong in the taskbar, as on the system
     // the program was written for.
     std::vector<Atom> state;
-    if (desc.topmost || desc.tooltip)
+    if (record.topmost || record.tooltip)
         state.push_back(m_atoms.netWmStateAbove);
-    if (desc.toolWindow || desc.owner || desc.tooltip) {
+    if (record.toolWindow || record.owner || record.tooltip) {
         state.push_back(m_atoms.netWmStateSkipTaskbar);
         state.push_back(m_atoms.netWmStateSkipPager);
     }
@@ -126,40 +137,56 @@ bool X11Backend::createWindow(const WindowDesc& desc) {
     XSetWMProtocols(m_display, w->id, &m_atoms.wmDeleteWindow, 1);
 
     // An owned window stays above its owner and goes where it goes.
-    if (const X11Window* owner = find(desc.owner))
-        XSetTransientForHint(m_display, w->id, owner->id);
+    if (owner)
+        XSetTransientForHint(m_display, w->id, static_cast<const X11Window&>(*owner->backend).id);
 
     // The overlay and tooltips take no pointer input at all.
-    if (desc.clickThrough || desc.tooltip)
+    if (record.clickThrough || record.tooltip)
         XShapeCombineRectangles(m_display, w->id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 
-    m_windows.push_back(std::move(w));
+    XSaveContext(m_display, w->id, m_records, reinterpret_cast<XPointer>(&record));
+    record.backend = std::move(w);
     return true;
 }
 
-void X11Backend::destroyWindow(HWND hwnd) {
-    X11Window* w = find(hwnd);
-    if (!w)
+// Also called for every window left when the connection closes; a window
+// destroyed then has no X part any more.
+void X11Backend::destroyWindow(WindowRecord& record) {
+    if (!record.backend)
         return;
-    if (m_grab == hwnd)
+    X11Window& w = part(record);
+    if (m_grab == record.hwnd)
         m_grab = nullptr;
-    if (m_under == hwnd)
+    if (m_under == record.hwnd)
         m_under = nullptr;
-    freeImage(*w);
-    XFreeGC(m_display, w->gc);
-    XDestroyWindow(m_display, w->id);
+    freeImage(w);
+    XDeleteContext(m_display, w.id, m_records);
+    XFreeGC(m_display, w.gc);
+    XDestroyWindow(m_display, w.id);
     XFlush(m_display);
-    std::erase_if(m_windows, [&](const auto& p) { return p.get() == w; });
+    record.backend.reset();
 }
 
-void X11Backend::moveWindow(HWND hwnd, int x, int y) {
-    X11Window* w = find(hwnd);
-    if (!w)
-        return;
-    w->position = {x + m_origin.x, y + m_origin.y};
+void X11Backend::moveWindow(WindowRecord& record) {
+    X11Window& w = part(record);
+    w.position = {record.rect.left + m_origin.x, record.rect.top + m_origin.y};
     // ConfigureNotify events made before this request show an older place.
-    w->moveSerial = NextRequest(m_display);
-    XMoveWindow(m_display, w->id, w->position.x, w->position.y);
+    w.moveSerial = NextRequest(m_display);
+    XMoveWindow(m_display, w.id, w.position.x, w.position.y);
+    XFlush(m_display);
+}
+
+void X11Backend::hideWindow(WindowRecord& record) {
+    X11Window& w = part(record);
+    if (!w.mapped)
+        return;
+    XUnmapWindow(m_display, w.id);
+    XFlush(m_display);
+    w.mapped = false;
+}
+
+void X11Backend::setTitle(WindowRecord& record) {
+    setTitle(part(record).id, record.title);
     XFlush(m_display);
 }
 
@@ -168,14 +195,17 @@ void X11Backend::moveWindow(HWND hwnd, int x, int y) {
 // themselves whenever another window maps or restacks: owners first, then
 // the windows they own above them, tooltips on top of all.
 void X11Backend::raiseOurWindows() {
+    const std::vector<WindowRecord*> windows = allWindows();
     const auto raise = [&](auto&& pick) {
-        for (const auto& w : m_windows)
-            if (w->mapped && (w->overrideRedirect || !m_wmRunning) && pick(*w))
-                XRaiseWindow(m_display, w->id);
+        for (WindowRecord* record : windows) {
+            const X11Window& w = part(*record);
+            if (w.mapped && (w.overrideRedirect || !m_wmRunning) && pick(*record))
+                XRaiseWindow(m_display, w.id);
+        }
     };
-    raise([](const X11Window& w) { return w.topmost && !w.owner && !w.tooltip; });
-    raise([](const X11Window& w) { return w.owner && !w.tooltip; });
-    raise([](const X11Window& w) { return w.tooltip; });
+    raise([](const WindowRecord& w) { return w.topmost && !w.owner && !w.tooltip; });
+    raise([](const WindowRecord& w) { return w.owner && !w.tooltip; });
+    raise([](const WindowRecord& w) { return w.tooltip; });
 }
 
 bool X11Backend::wmSupports(Atom hint) {
@@ -186,25 +216,16 @@ bool X11Backend::wmSupports(Atom hint) {
 // The window manager's own move loop, where it offers one: it moves the
 // frame smoothly and keeps the window within its rules. Our implicit grab
 // from the button press must go first, or the manager cannot grab.
-bool X11Backend::beginSystemMove(HWND hwnd, POINT screenPoint) {
-    X11Window* w = find(hwnd);
-    if (!w || w->overrideRedirect || !m_wmRunning || !wmSupports(m_atoms.netWmMoveresize))
+bool X11Backend::beginSystemMove(WindowRecord& record, POINT screenPoint) {
+    const X11Window& w = part(record);
+    if (w.overrideRedirect || !m_wmRunning || !wmSupports(m_atoms.netWmMoveresize))
         return false;
     XUngrabPointer(m_display, CurrentTime);
     m_grab = nullptr;
 
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w->id;
-    e.xclient.message_type = m_atoms.netWmMoveresize;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = screenPoint.x + m_origin.x;
-    e.xclient.data.l[1] = screenPoint.y + m_origin.y;
-    e.xclient.data.l[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
-    e.xclient.data.l[3] = Button1;
-    e.xclient.data.l[4] = 1;  // asked by a normal application
-    XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(m_display);
+    sendToWindowManager(w.id, m_atoms.netWmMoveresize,
+                        {screenPoint.x + m_origin.x, screenPoint.y + m_origin.y, kNetWmMoveResizeMove, Button1,
+                         kEwmhSourceApplication});
     return true;
 }
 

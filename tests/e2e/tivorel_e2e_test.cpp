@@ -1,6 +1,7 @@
 // The tivorel program on a real X server: bare (with and without shared
-// memory), under openbox, and under openbox with a compositing manager. A 40 px panel takes the bottom of the
-// 1280 x 800 screen, so the mascot belongs at (880, 520).
+// memory), under openbox, and under openbox with a compositing manager. A
+// panel of Desktop::kPanel pixels takes the bottom of the screen, so the
+// mascot belongs at its bottom-right, just above the panel.
 #include <dirent.h>
 
 #include <gtest/gtest.h>
