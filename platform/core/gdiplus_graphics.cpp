@@ -135,15 +135,4 @@ Status Graphics::SetTransform(const Matrix* matrix) {
     return Ok;
 }
 
-Status Graphics::GetLastStatus() const {
-    Status status = m_lastResult;
-    m_lastResult = Ok;
-    return status;
-}
-
-Status Graphics::SetStatus(Status status) const {
-    if (status != Ok) m_lastResult = status;
-    return status;
-}
-
 }  // namespace Gdiplus

@@ -94,16 +94,6 @@ UINT Image::GetHeight() {
     return m_pixels ? cairo_image_surface_get_height(m_pixels->surface) : 0;
 }
 
-Status Image::GetLastStatus() const {
-    Status status = m_lastResult;
-    m_lastResult = Ok;
-    return status;
-}
-
-Status Image::SetStatus(Status status) const {
-    if (status != Ok) m_lastResult = status;
-    return status;
-}
 
 Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
     if (!platform::imagingCallAllowed()) {

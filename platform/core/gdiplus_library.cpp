@@ -63,4 +63,15 @@ void* GdipAlloc(std::size_t size) {
 
 void GdipFree(void* ptr) { std::free(ptr); }
 
+Status LastStatus::GetLastStatus() const {
+    Status status = m_lastResult;
+    m_lastResult = Ok;
+    return status;
+}
+
+Status LastStatus::SetStatus(Status status) const {
+    if (status != Ok) m_lastResult = status;
+    return status;
+}
+
 }  // namespace Gdiplus

@@ -45,16 +45,6 @@ Status Matrix::GetElements(REAL* m) const {
     return Ok;
 }
 
-Status Matrix::GetLastStatus() const {
-    Status status = m_lastResult;
-    m_lastResult = Ok;
-    return status;
-}
-
-Status Matrix::SetStatus(Status status) const {
-    if (status != Ok) m_lastResult = status;
-    return status;
-}
 
 // Prepend makes `other` act first on points (other * this); Append makes it
 // act last (this * other). cairo_matrix_multiply(r, a, b) applies a, then b.

@@ -72,10 +72,24 @@ public:
     static void operator delete(void* ptr) noexcept { GdipFree(ptr); }
 };
 
+// Every object keeps the status of its last failed call.
+class LastStatus {
+public:
+    // The status of the last failed call, which this call resets to Ok.
+    Status GetLastStatus() const;
+
+protected:
+    // Remembers a failure and passes the status on.
+    Status SetStatus(Status status) const;
+
+private:
+    mutable Status m_lastResult = Ok;
+};
+
 struct ImagePixels;  // the decoded picture, private to the library
 class Graphics;
 
-class Image : public GdiplusBase {
+class Image : public GdiplusBase, public LastStatus {
 public:
     // Decodes a PNG from the stream and keeps a reference to the stream for
     // as long as the image lives. Bytes that do not decode give an image of
@@ -85,19 +99,15 @@ public:
 
     UINT GetWidth();
     UINT GetHeight();
-    // The status of the last failed call, which this call resets to Ok.
-    Status GetLastStatus() const;
 
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
 protected:
     Image() = default;
-    Status SetStatus(Status status) const;
 
     ImagePixels* m_pixels = nullptr;  // null: no picture
     IStream* m_stream = nullptr;
-    mutable Status m_lastResult = Ok;
 
     friend class Graphics;
 };
@@ -111,7 +121,7 @@ public:
 };
 
 // A 3 x 2 affine matrix acting on row vectors: (x, y, 1) * M.
-class Matrix : public GdiplusBase {
+class Matrix : public GdiplusBase, public LastStatus {
 public:
     Matrix();  // the identity
     ~Matrix();
@@ -120,17 +130,14 @@ public:
     Status Rotate(REAL angle, MatrixOrder order = MatrixOrderPrepend);
     // m11, m12, m21, m22, dx, dy.
     Status GetElements(REAL* m) const;
-    Status GetLastStatus() const;
 
 private:
-    Status SetStatus(Status status) const;
     Status Multiply(const REAL* other, MatrixOrder order);
 
     REAL m_elements[6] = {1, 0, 0, 1, 0, 0};
-    mutable Status m_lastResult = Ok;
 };
 
-class Graphics : public GdiplusBase {
+class Graphics : public GdiplusBase, public LastStatus {
 public:
     // Draws onto the bitmap selected into a memory device context.
     explicit Graphics(HDC hdc);
@@ -142,17 +149,13 @@ public:
     // there. A null or empty image draws nothing.
     Status DrawImage(Image* image, INT x, INT y, INT width, INT height);
     Status SetTransform(const Matrix* matrix);
-    Status GetLastStatus() const;
 
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
 
 private:
-    Status SetStatus(Status status) const;
-
     struct Target;  // the surface drawn on, private to the library
     Target* m_target = nullptr;
-    mutable Status m_lastResult = Ok;
 };
 
 }  // namespace Gdiplus
