@@ -4,41 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
-#include <cstdlib>
 #include <memory>
 
 #include "app/tivorel_app.h"
 #include "headless/headless_desktop.h"
-#include "mascot/main_window.h"
+#include "main_window_probe.h"
 #include "platform/gdiplus.h"
-#include "snow/snow_window.h"
+#include "scripted_random.h"
+#include "snow_window_probe.h"
+#include "snowfall_probe.h"
 
 namespace {
-
-// The overlay's snowfall opened up for the benchmarks.
-class SnowBench : public CSnowWindow {
-public:
-    using CSnowWindow::LoadFlakes;
-    using CSnowWindow::SpawnFlakes;
-    using CSnowWindow::StepFlakes;
-    using CSnowWindow::m_arrFlakes;
-    using CSnowWindow::m_nFlakeCount;
-    using CSnowWindow::m_nHeight;
-    using CSnowWindow::m_nMaxFlakes;
-    using CSnowWindow::m_nWidth;
-};
-
-// Measures the simulation: its closing render request composes nothing.
-class SnowSimulationBench : public SnowBench {
-protected:
-    void Draw(Gdiplus::Graphics&) override {}
-};
-
-class MascotBench : public CMainWindow {
-public:
-    using CMainWindow::m_nFrameTicks;
-    using CMainWindow::m_nTick;
-};
 
 void ResetDesktop() {
     platform::headless::Desktop::instance().reset({1920, 1080}, {0, 0, 1920, 1040});
@@ -46,17 +22,16 @@ void ResetDesktop() {
 }
 
 // Fills the simulation up to its cap, the flakes spread over the whole height.
-void FillToCap(SnowSimulationBench& snow) {
+void FillToCap(SnowWindowProbe& snow) {
     snow.SpawnFlakes(snow.m_nMaxFlakes - snow.m_nFlakeCount);
     for (int i = 0; i < snow.m_nFlakeCount; i++)
         snow.m_arrFlakes.GetAt(i)->y = static_cast<int>(static_cast<long long>(i) * snow.m_nHeight / snow.m_nFlakeCount);
 }
 
 void BM_StepFlakesAtTheCap(benchmark::State& state) {
-    std::srand(1);
-    SnowSimulationBench snow;
-    snow.m_nWidth = 1920;
-    snow.m_nHeight = 1080;
+    scripted_random::Reset();
+    // The simulation alone: its closing render request composes nothing.
+    SnowfallProbe snow(1920, 1080);
     snow.LoadFlakes();
     FillToCap(snow);
     for (auto _ : state) {
@@ -75,9 +50,7 @@ BENCHMARK(BM_StepFlakesAtTheCap)->Unit(benchmark::kMicrosecond);
 // surface made, cleared and released. StepFlakesAtTheCap less this is the
 // simulation itself.
 void BM_EmptyUpdateOfTheScreen(benchmark::State& state) {
-    SnowSimulationBench snow;
-    snow.m_nWidth = 1920;
-    snow.m_nHeight = 1080;
+    SnowfallProbe snow(1920, 1080);
     for (auto _ : state) snow.UpdateLayered();
 }
 BENCHMARK(BM_EmptyUpdateOfTheScreen)->Unit(benchmark::kMicrosecond);
@@ -87,8 +60,8 @@ BENCHMARK(BM_EmptyUpdateOfTheScreen)->Unit(benchmark::kMicrosecond);
 // hand the surface to the desktop.
 void BM_OverlayUpdate(benchmark::State& state) {
     ResetDesktop();
-    std::srand(1);
-    SnowBench snow;
+    scripted_random::Reset();
+    SnowWindowProbe snow;
     if (!snow.Create(nullptr)) {
         state.SkipWithError("the overlay window could not be made");
         return;
@@ -120,7 +93,7 @@ BENCHMARK(BM_CreateRotatedBitmap)->Arg(20)->Arg(40);
 // tick that does not change the frame.
 void BM_MascotTickWithoutRedraw(benchmark::State& state) {
     ResetDesktop();
-    MascotBench mascot;
+    MainWindowProbe mascot;
     if (!mascot.Create()) {
         state.SkipWithError("the mascot window could not be made");
         return;

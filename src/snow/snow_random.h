@@ -1,11 +1,13 @@
 #pragma once
 // The snowfall's one random source: the C library's rand(), seeded once by
 // CSnowWindow::Create with srand(). Every draw of the snowfall goes through
-// SnowRand(), which snow_random.cpp defines as plain rand().
+// SnowRand().
 //
-// It is a link-time seam: a test program that defines its own SnowRand() gets
-// its definition instead of the library's (the linker then never pulls
-// snow_random.cpp out of the archive), and can script every value. The
-// program itself pays nothing for this.
+// It is a link-time seam. The program links snow_random.cpp, which defines it
+// as plain rand(); tests and the demo recorder link their own definition
+// instead, and can script or seed every value. snow_random.cpp is kept out of
+// the tivorel_system archive (see src/CMakeLists.txt), so each program has
+// exactly one definition and a missing one fails the link. The program itself
+// pays nothing for this.
 
 int SnowRand();

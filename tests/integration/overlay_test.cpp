@@ -6,15 +6,28 @@
 
 #include "core/window_table.h"
 #include "program_fixture.h"
+#include "scripted_random.h"
 
 namespace {
 
 using platform::headless::Image;
 
+// Runs of columns in which some pixel of the picture is not transparent.
+int ColumnRuns(const Image& picture) {
+    int nRuns = 0;
+    bool bInRun = false;
+    for (int x = 0; x < picture.width; x++) {
+        bool bShows = false;
+        for (int y = 0; y < picture.height && !bShows; y++) bShows = (picture.at(x, y) >> 24) != 0;
+        if (bShows && !bInRun) nRuns++;
+        bInRun = bShows;
+    }
+    return nRuns;
+}
+
 TEST_F(ProgramTest, TheOverlayCoversTheScreenAboveTheMascotAndShowsNothingBeforeItsFirstTick) {
     HWND overlay = nullptr;
     RECT rc{};
-    int nFlakes = 0;
     int nPresents[2] = {-1, -1};
     HWND owner = nullptr;
     HWND mascot = nullptr;
@@ -24,7 +37,6 @@ TEST_F(ProgramTest, TheOverlayCoversTheScreenAboveTheMascotAndShowsNothingBefore
         ASSERT_NE(pOverlay, nullptr);
         overlay = pOverlay->m_hWnd;
         rc = WindowRect(overlay);
-        nFlakes = FlakeCount(pOverlay);
         nPresents[0] = desktop.presentCount(overlay);
         owner = platform::findWindow(overlay)->owner;
         mascot = Mascot();
@@ -40,7 +52,6 @@ TEST_F(ProgramTest, TheOverlayCoversTheScreenAboveTheMascotAndShowsNothingBefore
     EXPECT_EQ(rc.top, 0);
     EXPECT_EQ(rc.right, 1920);
     EXPECT_EQ(rc.bottom, 1080);
-    EXPECT_EQ(nFlakes, 32);
     EXPECT_EQ(nPresents[0], 0);
     EXPECT_EQ(nPresents[1], 1);
     // Owned by the mascot window, and stacked above it.
@@ -48,6 +59,18 @@ TEST_F(ProgramTest, TheOverlayCoversTheScreenAboveTheMascotAndShowsNothingBefore
     ASSERT_EQ(stackingAfter.size(), 2u);
     EXPECT_EQ(stackingAfter.front(), mascot);
     EXPECT_EQ(stackingAfter.back(), overlay);
+}
+
+TEST_F(ProgramTest, TheFirstRowHasAFlakePerSixtyPixelColumn) {
+    // Each flake of the first row: the plain 36 px template, at half its
+    // size, wholly above the top edge, each in a column of its own.
+    for (int i = 0; i < 32; i++) scripted_random::Script({2, 60 * i + 20, 0, 0});
+    int nFlakes = -1;
+    // Eight ticks bring the row down into view, before a second row starts.
+    At(850, [&] { nFlakes = ColumnRuns(desktop.surfaceOf(Overlay()->m_hWnd)); });
+    CloseAt(900);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(nFlakes, 1920 / 60);
 }
 
 TEST_F(ProgramTest, AClickOnAFlakeReachesTheWindowBelow) {

@@ -1,15 +1,12 @@
 #include "program_fixture.h"
 
 #include "core/window_table.h"
-#include "seeded_snow.h"
+#include "scripted_random.h"
 
 namespace {
 
-// The overlay object lives inside InitInstance. A pointer to its protected
-// member, formed in a derived class, reads the count from outside.
-struct SnowWindowAccess : CSnowWindow {
-    static int Count(const CSnowWindow* p) { return p->*(&SnowWindowAccess::m_nFlakeCount); }
-};
+// The snowfall's seed: every run shows the same flakes.
+constexpr unsigned kSnowSeed = 4242;
 
 template <class T>
 T* FindObject() {
@@ -27,7 +24,7 @@ void ProgramTest::Start(SIZE screen, RECT workArea) {
     desktop.reset(screen, workArea);
     // A test that forgets to end the program fails instead of running for an hour.
     desktop.setTimeLimit(120 * 1000);
-    RestartSnow();
+    scripted_random::Reset(kSnowSeed);
     platform::imagingCounters() = {};
 }
 
@@ -57,8 +54,6 @@ HWND ProgramTest::Mascot() {
 CSnowWindow* ProgramTest::Overlay() { return FindObject<CSnowWindow>(); }
 
 CToolTipCtrl* ProgramTest::ToolTip() { return FindObject<CToolTipCtrl>(); }
-
-int ProgramTest::FlakeCount(const CSnowWindow* pOverlay) { return SnowWindowAccess::Count(pOverlay); }
 
 RECT ProgramTest::WindowRect(HWND hwnd) {
     RECT rc{};

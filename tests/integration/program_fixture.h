@@ -2,7 +2,8 @@
 // Runs the whole program from its entry on the headless desktop, in virtual
 // time. A test sets the desktop up, schedules its steps (pointer moves,
 // presses, looks at what is shown), then calls Run(), which returns the
-// program's exit code once the program has ended.
+// program's exit code once the program has ended. The snowfall draws from
+// the scripted random source (scripted_random.h), started from a fixed seed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,7 +37,6 @@ protected:
     static HWND Mascot();
     static CSnowWindow* Overlay();
     static CToolTipCtrl* ToolTip();
-    static int FlakeCount(const CSnowWindow* pOverlay);
     static RECT WindowRect(HWND hwnd);
     // A screen point over an opaque pixel of the window's last surface, or (-1, -1).
     POINT OpaquePoint(HWND hwnd) const;

@@ -1,7 +1,7 @@
 // Message maps, run-time classes and the growable array.
 #include <gtest/gtest.h>
 
-#include "headless_fixture.h"
+#include "desktop_test.h"
 #include "platform/mfc.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/gdi_objects.h"
 #include "core/imaging_counters.h"
 #include "demo_window.h"
-#include "headless_fixture.h"
+#include "desktop_test.h"
 #include "platform/gdiplus.h"
 #include "platform/win32.h"
 
@@ -241,7 +241,7 @@ TEST(Dib, ScreenDcsAreReleasedNotDeleted) {
     DeleteDC(memory);
 }
 
-using LayeredWindow = HeadlessTest;
+using LayeredWindow = DesktopTest;
 
 TEST_F(LayeredWindow, ShowsAPartOfTheDibAndMovesFirst) {
     CDemoWnd wnd;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "demo_window.h"
-#include "headless_fixture.h"
+#include "desktop_test.h"
 
 namespace {
 
-using Input = HeadlessTest;
+using Input = DesktopTest;
 
 constexpr std::uint32_t kOpaqueRed = 0xFFFF0000;
 constexpr std::uint32_t kHalfBlack = 0x80000000;
@@ -49,10 +49,10 @@ TEST_F(Input, PointerReachesTheTopmostWindowOnlyWhereItsPixelsAreNotTransparent)
 
 // An opaque window at (100, 100), 100 x 100, and a request for hover
 // after 10 ms and for leave.
-class Hover : public HeadlessTest {
+class Hover : public DesktopTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
+        DesktopTest::SetUp();
         ASSERT_TRUE(wnd.Create(100, 100, 100, 100));
         wnd.Paint(kOpaqueRed, RECT{0, 0, 100, 100});
         tme = TRACKMOUSEEVENT{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, wnd.m_hWnd, 10};

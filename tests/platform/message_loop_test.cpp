@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "demo_window.h"
-#include "headless_fixture.h"
+#include "desktop_test.h"
 
 namespace {
 
-using MessageLoop = HeadlessTest;
+using MessageLoop = DesktopTest;
 
 TEST_F(MessageLoop, TimerTicksOnlyWhenIdleAndLateTicksMerge) {
     CDemoWnd wnd;

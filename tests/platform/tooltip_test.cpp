@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_window.h"
-#include "headless_fixture.h"
+#include "desktop_test.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ public:
     }
 };
 
-class Tooltip : public HeadlessTest {
+class Tooltip : public DesktopTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
+        DesktopTest::SetUp();
         ASSERT_TRUE(wnd.Create(100, 100, 200, 100));
         wnd.Paint(0xFFFF0000, RECT{0, 0, 200, 100});
         ASSERT_TRUE(wnd.tips.Create(&wnd, TTS_ALWAYSTIP));

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/window_class.h"
-#include "headless_test.h"
 #include "imaging/layered_wnd.h"
 #include "mascot/main_window.h"
+#include "program_window_test.h"
 #include "snow/snow_window.h"
 
 namespace {
@@ -42,7 +42,7 @@ private:
     tagAnimationImage m_marker;
 };
 
-using LayeredWnd = HeadlessTest;
+using LayeredWnd = ProgramWindowTest;
 
 TEST_F(LayeredWnd, NothingShowsBeforeTheFirstUpdateAndTheBaseDrawsNothing) {
     TestWnd window(false);

@@ -5,13 +5,13 @@
 #include <new>
 
 #include "core/window_table.h"
-#include "headless_test.h"
+#include "program_window_test.h"
 #include "scripted_random.h"
 #include "snow_window_probe.h"
 
 namespace {
 
-using SnowWindow = HeadlessTest;
+using SnowWindow = ProgramWindowTest;
 
 TEST_F(SnowWindow, WithoutItsWindowTheOverlayLoadsNothingDrawsNothingAndStillDestroysCleanly) {
     scripted_random::Reset();

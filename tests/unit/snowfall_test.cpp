@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "scripted_random.h"
-#include "snow_window_probe.h"
+#include "snowfall_probe.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST_F(Snowfall, TemplatesFixRowsAndCapAndTheFirstRowIsMade) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        SnowWindowProbe snow(c.width, c.height);
+        SnowfallProbe snow(c.width, c.height);
         snow.LoadFlakes();
         ASSERT_EQ(snow.m_nImageCount, 12);
         EXPECT_EQ(snow.m_nColumns, c.columns);
@@ -45,14 +45,14 @@ TEST_F(Snowfall, TemplatesFixRowsAndCapAndTheFirstRowIsMade) {
 }
 
 TEST_F(Snowfall, TemplatesSpinExceptTheTwoGlows) {
-    SnowWindowProbe snow(1920, 1080);
+    SnowfallProbe snow(1920, 1080);
     snow.LoadFlakes();
     for (int i = 0; i < snow.m_nImageCount; i++)
         EXPECT_EQ(snow.m_arrImages.GetAt(i)->nAngle, (i == 2 || i == 3) ? -1 : 0) << "template " << i;
 }
 
 TEST_F(Snowfall, NewFlakesStartWhollyAboveTheTopByTheirTemplatesHeight) {
-    SnowWindowProbe snow(1920, 1080);
+    SnowfallProbe snow(1920, 1080);
     snow.LoadFlakes();
     for (int i = 0; i < snow.m_nFlakeCount; i++) {
         EXPECT_GE(snow.Flake(i).y, -80);
@@ -85,7 +85,7 @@ TEST_F(Snowfall, ScaleIsASinglePrecisionPercentageTruncated) {
         {0, 80, 0},
     };
     for (const Case& c : cases) {
-        SnowWindowProbe snow(1920, 1080);
+        SnowfallProbe snow(1920, 1080);
         snow.AddTemplate(c.side, c.side, -1);
         scripted_random::Script({0, 0, 0, c.percent - 50});
         snow.SpawnFlakes(1);
@@ -95,7 +95,7 @@ TEST_F(Snowfall, ScaleIsASinglePrecisionPercentageTruncated) {
 }
 
 TEST_F(Snowfall, EachNewFlakeDrawsTemplateXYPercentageAndAngleInThatOrder) {
-    SnowWindowProbe snow(1920, 1080);
+    SnowfallProbe snow(1920, 1080);
     snow.AddTemplate(40, 40, 0);
     snow.AddTemplate(26, 26, -1);
     tagAnimationImage& glow = *snow.m_arrImages.GetAt(1);
@@ -135,7 +135,7 @@ TEST_F(Snowfall, SpinAddsTenAndStartsAgainAtZeroFrom360) {
     };
     const Case cases[] = {{0, 10}, {349, 359}, {350, 0}, {355, 0}, {360, 0}, {-1, -1}};
     for (const Case& c : cases) {
-        SnowWindowProbe snow(1920, 1080);
+        SnowfallProbe snow(1920, 1080);
         snow.SetRows(32, 0);
         snow.AddFlake(100, c.before);
         snow.StepFlakes();
@@ -145,7 +145,7 @@ TEST_F(Snowfall, SpinAddsTenAndStartsAgainAtZeroFrom360) {
 }
 
 TEST_F(Snowfall, AFlakeBelowTheBottomAfterItsFallIsRemovedInTheSameTick) {
-    SnowWindowProbe snow(1920, 1080);
+    SnowfallProbe snow(1920, 1080);
     snow.SetRows(32, 0);
     snow.AddFlake(1075);
     snow.AddFlake(1076);
@@ -171,7 +171,7 @@ TEST_F(Snowfall, ANewRowWaitsUntilEveryFlakeIsBelowTheGateAndStaysUnderTheCap) {
         {"cap reached", 500, 1, 1},
     };
     for (const Case& c : cases) {
-        SnowWindowProbe snow(1920, 1080);
+        SnowfallProbe snow(1920, 1080);
         snow.AddTemplate(40, 40, 0);
         snow.SetRows(3, c.cap);
         snow.AddFlake(c.y);
@@ -182,7 +182,7 @@ TEST_F(Snowfall, ANewRowWaitsUntilEveryFlakeIsBelowTheGateAndStaysUnderTheCap) {
 }
 
 TEST_F(Snowfall, OneTickDrawsDriftsFromTheLastFlakeFirstThenTheNewRow) {
-    SnowWindowProbe snow(1920, 1080);
+    SnowfallProbe snow(1920, 1080);
     snow.AddTemplate(40, 40, 0);
     snow.SetRows(1, 10);
     tagAnimationImage& ending = snow.AddFlake(100, -1, 31, 30);  // phase used up
@@ -212,7 +212,7 @@ TEST_F(Snowfall, OneTickDrawsDriftsFromTheLastFlakeFirstThenTheNewRow) {
 }
 
 TEST_F(Snowfall, ADriftPhaseOfThirtyTicksMovesThirtyOneTimes) {
-    SnowWindowProbe snow(200, 1080);
+    SnowfallProbe snow(200, 1080);
     snow.SetRows(3, 0);
     tagAnimationImage& flake = snow.AddFlake(0, -1, 0, 0);
     scripted_random::Script({0, 1});  // 30 ticks, to the right
@@ -231,7 +231,7 @@ TEST_F(Snowfall, ADriftPhaseOfThirtyTicksMovesThirtyOneTimes) {
 }
 
 TEST_F(Snowfall, ALongRunKeepsTheCountTheCapAndTheFieldRanges) {
-    SnowWindowProbe snow(600, 300);
+    SnowfallProbe snow(600, 300);
     snow.LoadFlakes();
     ASSERT_EQ(snow.m_nMaxFlakes, 50);
     int nMost = 0;

@@ -1,6 +1,6 @@
 // The recorder's snowfall draws from a generator with a fixed seed, so that
-// every recording of the same length is the same. Defining SnowRand here
-// takes the place of the program's own, which calls rand().
+// every recording of the same length is the same. This is the recorder's
+// SnowRand(); the program's own, which calls rand(), is not linked here.
 #include "seeded_snow.h"
 
 #include <random>

@@ -1,15 +1,16 @@
 #pragma once
+// Tests on the headless desktop: each starts on a fresh 1920 x 1080 virtual
+// desktop at time 0, and leaves no window behind.
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "headless/headless_desktop.h"
 #include "platform/mfc.h"
 
-// Each test starts on a fresh 1920 x 1080 virtual desktop at time 0.
-class HeadlessTest : public ::testing::Test {
+class DesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        desktop.reset();
-    }
+    void SetUp() override { desktop.reset(); }
     void TearDown() override { desktop.reset(); }
 
     // Dispatches messages until the virtual clock reaches `time`.

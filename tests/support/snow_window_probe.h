@@ -1,8 +1,6 @@
 #pragma once
-// CSnowWindow without a system window, with its snowfall state and steps
-// opened to the tests. Its Draw only counts the render requests.
-#include <initializer_list>
-
+// CSnowWindow with its snowfall state and steps opened to tests and
+// benchmarks. Made with a size, it runs the snowfall without a system window.
 #include "snow/snow_window.h"
 
 class SnowWindowProbe : public CSnowWindow {
@@ -19,8 +17,7 @@ public:
     using CSnowWindow::m_nMaxFlakes;
     using CSnowWindow::m_nWidth;
 
-    int nRenders = 0;
-
+    SnowWindowProbe() = default;
     SnowWindowProbe(int nWidth, int nHeight) {
         m_nWidth = nWidth;
         m_nHeight = nHeight;
@@ -54,7 +51,4 @@ public:
         m_nColumns = nColumns;
         m_nMaxFlakes = nMaxFlakes;
     }
-
-protected:
-    void Draw(Gdiplus::Graphics&) override { nRenders++; }
 };

@@ -1,22 +1,23 @@
 #include "scripted_random.h"
 
 #include <deque>
+#include <random>
 
 #include "snow/snow_random.h"
 
 namespace {
 
 std::deque<int> g_queue;
-unsigned g_state = 1;
+std::minstd_rand g_generator(1);
 int g_draws = 0;
 
 }  // namespace
 
 namespace scripted_random {
 
-void Reset() {
+void Reset(unsigned seed) {
     g_queue.clear();
-    g_state = 1;
+    g_generator.seed(seed);
     g_draws = 0;
 }
 
@@ -33,7 +34,5 @@ int SnowRand() {
         g_queue.pop_front();
         return value;
     }
-    // A small linear congruential generator with 15-bit results, like many C libraries' rand().
-    g_state = g_state * 1103515245u + 12345u;
-    return static_cast<int>((g_state >> 16) & 0x7FFF);
+    return static_cast<int>(g_generator() & 0x7FFF);  // 15 bits, as rand() promises
 }
