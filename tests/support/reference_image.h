@@ -2,6 +2,11 @@
 // Pictures checked against PNG files in tests/integration/reference/, with a
 // small tolerance per channel for differences in rounding. Run the tests with
 // TIVOREL_UPDATE_REFERENCES=1 in the environment to write the files afresh.
+//
+// When a picture does not match, NAME-out.png (what was shown) and, for
+// pictures of the same size, NAME-diff.png (the differing pixels in red over
+// a faint copy of the reference) are written to tests/output in the build
+// tree, and the failure names both files.
 #include <gtest/gtest.h>
 
 #include <string>
