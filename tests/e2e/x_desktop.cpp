@@ -186,6 +186,8 @@ std::string sessionName(Session session) {
     return "?";
 }
 
+void PrintTo(Session session, std::ostream* os) { *os << sessionName(session); }
+
 Desktop::Desktop(Session session) {
     // Xvfb picks a free display number and writes it to the pipe once ready.
     int fds[2];

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ private:
 // BareWithoutShm: a server without MIT-SHM, as a remote display looks.
 enum class Session { Bare, BareWithoutShm, Openbox, OpenboxComposited };
 std::string sessionName(Session session);
+// Test names and failures show the session by its name.
+void PrintTo(Session session, std::ostream* os);
 
 struct Point {
     int x, y;
