@@ -105,6 +105,7 @@ bool X11Backend::open(std::string& error) {
     XSelectInput(m_display, m_root, SubstructureNotifyMask | PropertyChangeMask);
     m_wmRunning = windowManagerRunning();
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
+    m_insideWayland = insideWayland();
 
     const RECT primary = primaryMonitor();
     m_origin = {primary.left, primary.top};

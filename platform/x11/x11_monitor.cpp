@@ -1,9 +1,11 @@
 // The primary monitor (XRandR) and the part of it that panels leave free
-// (_NET_WORKAREA, published by the window manager).
+// (_NET_WORKAREA, published by the window manager); whether the X server is
+// XWayland, inside a Wayland session.
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "x11/x11_platform.h"
 
@@ -43,6 +45,28 @@ RECT X11Backend::primaryMonitor() {
     }
     XRRFreeScreenResources(resources);
     return rect;
+}
+
+// XWayland names itself with an extension (since 23.1) and, before that,
+// names its outputs "XWAYLAND0", "XWAYLAND1", ...
+bool X11Backend::insideWayland() {
+    int opcode, event, error;
+    if (XQueryExtension(m_display, "XWAYLAND", &opcode, &event, &error))
+        return true;
+    if (!m_hasRandr)
+        return false;
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(m_display, m_root);
+    if (!resources)
+        return false;
+    bool found = false;
+    for (int i = 0; !found && i < resources->noutput; ++i) {
+        if (XRROutputInfo* output = XRRGetOutputInfo(m_display, resources, resources->outputs[i])) {
+            found = std::string_view(output->name, output->nameLen).starts_with("XWAYLAND");
+            XRRFreeOutputInfo(output);
+        }
+    }
+    XRRFreeScreenResources(resources);
+    return found;
 }
 
 SIZE X11Backend::screenSize() {

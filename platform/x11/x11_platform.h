@@ -121,6 +121,7 @@ private:
 
     // x11_monitor.cpp
     RECT primaryMonitor();  // root coordinates
+    bool insideWayland();
 
     // x11_window.cpp
     static X11Window& part(WindowRecord& w) { return static_cast<X11Window&>(*w.backend); }
@@ -165,6 +166,7 @@ private:
     bool m_hasRandr = false;
     bool m_wmRunning = false;  // refreshed when _NET_SUPPORTING_WM_CHECK changes
     bool m_compositing = false;  // a compositing manager blends our alpha
+    bool m_insideWayland = false;  // the server is XWayland: a Wayland compositor manages
     std::uint64_t m_nextCompositorCheck = 0;  // on the now() clock
     POINT m_origin{0, 0};     // root position of the primary monitor's corner
     XContext m_records = 0;   // X window id -> WindowRecord*

@@ -102,7 +102,11 @@ void X11Backend::putPixels(X11Window& w, int x, int y, int width, int height) {
 // alpha, and on managed windows: a window manager's frame takes the clicks
 // that our input shape lets through unless the bounding shape excludes them
 // (openbox copies only that one to the frame). Under a compositor the cut
-// changes nothing visible, since alpha-0 pixels show nothing.
+// changes nothing visible, since alpha-0 pixels show nothing. Under XWayland,
+// where all our windows are override-redirect, it is never cut: XWayland
+// hands the whole window to the Wayland compositor, shape or not, and
+// drawing is clipped to the shape, so pixels that turned transparent outside
+// it would go on showing their old colours.
 void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
     X11Window& w = part(record);
     const bool cut = !m_compositing || !w.overrideRedirect;

@@ -73,7 +73,11 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // tooltips, like every tooltip and menu on X, and the click-through
     // overlay: it needs nothing from a window manager, and the frame that a
     // manager puts around a window takes the clicks meant to pass through.
-    w->overrideRedirect = record.tooltip || record.clickThrough || !m_wmRunning;
+    // Under XWayland all of ours do: a Wayland compositor places XWayland's
+    // managed windows by its own rules (sway centres them, and centres them
+    // again on every move), while it shows unmanaged ones where they ask,
+    // above every managed window.
+    w->overrideRedirect = record.tooltip || record.clickThrough || !m_wmRunning || m_insideWayland;
 
     XSetWindowAttributes attributes{};
     attributes.colormap = m_colormap;

@@ -1,7 +1,8 @@
 // The tivorel program on a real X server: bare (with and without shared
-// memory), under openbox, and under openbox with a compositing manager. A
-// panel of Desktop::kPanel pixels takes the bottom of the screen, so the
-// mascot belongs at its bottom-right, just above the panel.
+// memory), under openbox, under openbox with a compositing manager, and as
+// an XWayland client of sway. On the X servers a panel of Desktop::kPanel
+// pixels takes the bottom of the screen; sway's output has no panel. The
+// mascot belongs at the bottom-right of what is left.
 #include <dirent.h>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@ namespace e2e {
 namespace {
 
 constexpr std::uint32_t kGreen = 0x00ff00;
-const Rect kMascotRect{Desktop::kWidth - 400, Desktop::kHeight - Desktop::kPanel - 240, 400, 240};
 
 // Panel icons, in the mascot's client coordinates (centres of their boxes).
 constexpr int kIconY = 14;
@@ -24,7 +24,14 @@ constexpr int kForumIconX = 347;
 constexpr int kHomeIconX = 367;
 constexpr int kCloseIconX = 387;
 
-std::string at(int v) { return std::to_string(v); }
+// Share of green pixels in a part of the screen.
+double greenShare(const Desktop& desktop, Rect part) {
+    const std::vector<std::uint32_t> pixels = desktop.grab(part);
+    std::size_t green = 0;
+    for (std::uint32_t p : pixels)
+        green += p == kGreen;
+    return pixels.empty() ? 0.0 : static_cast<double>(green) / pixels.size();
+}
 
 // Processes whose parent is `pid` and that have ended but were not reaped.
 int zombieChildren(pid_t pid) {
@@ -53,25 +60,22 @@ protected:
         desktop->startProgram();
         ASSERT_TRUE(eventually([&] { return (mascot = desktop->findProgramWindow(400, 240)) != None; }))
             << desktop->programErrors();
-        ASSERT_TRUE(eventually([&] { return desktop->rootRect(mascot) == kMascotRect; }));
+        // At the bottom-right corner of the work area.
+        const Rect area = desktop->workArea();
+        const Rect home{area.x + area.width - 400, area.y + area.height - 240, 400, 240};
+        ASSERT_TRUE(eventually([&] { return desktop->rootRect(mascot) == home; }))
+            << "the mascot is at " << desktop->rootRect(mascot).x << ", " << desktop->rootRect(mascot).y;
         // A green window under the mascot and the space left and above it.
         // It comes last, yet the mascot must show above it: rabbits cover
         // part of the mascot, the rest shows the green below.
-        under = desktop->makeSolidWindow({kMascotRect.x - 100, kMascotRect.y - 100, 500, 340}, kGreen);
+        under = desktop->makeSolidWindow({home.x - 100, home.y - 100, 500, 340}, kGreen);
         ASSERT_TRUE(eventually([&] {
-            const double share = greenShare(kMascotRect);
+            const double share = greenShare(home);
             return share > 0.3 && share < 0.95;
-        })) << "green share " << greenShare(kMascotRect);
+        })) << "green share " << greenShare(home);
     }
 
-    // Share of green pixels in a part of the mascot's rectangle.
-    double greenShare(Rect part) {
-        const std::vector<std::uint32_t> pixels = desktop->grab(part);
-        std::size_t green = 0;
-        for (std::uint32_t p : pixels)
-            green += p == kGreen;
-        return pixels.empty() ? 0.0 : static_cast<double>(green) / pixels.size();
-    }
+    double greenShare(Rect part) { return e2e::greenShare(*desktop, part); }
     Rect mascotPart(int x, int y, int width, int height) {
         const Rect m = desktop->rootRect(mascot);
         return {m.x + x, m.y + y, width, height};
@@ -101,7 +105,7 @@ protected:
         ADD_FAILURE() << "no opaque rabbit pixels on the mascot";
         return {0, 0};
     }
-    void moveTo(int x, int y) { desktop->xdotool({"mousemove", at(x), at(y)}); }
+    void moveTo(int x, int y) { desktop->movePointer(x, y); }
     void moveToIcon(int iconX) {
         const Rect m = desktop->rootRect(mascot);
         moveTo(m.x + iconX, m.y + kIconY);
@@ -138,16 +142,16 @@ TEST_P(TivorelOnX, ClicksPassThroughTheSnowAndTransparentPixelsButNotRabbits) {
     const Rect m = desktop->rootRect(mascot);
 
     moveTo(m.x - 50, m.y + 100);  // under the snow only
-    desktop->xdotool({"click", "1"});
+    desktop->click();
     EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "the snow took the click";
 
     moveTo(m.x + 8, m.y + 8);  // a transparent corner of the mascot
-    desktop->xdotool({"click", "1"});
+    desktop->click();
     EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "a transparent pixel took the click";
 
     const Point rabbit = rabbitPoint();
     moveTo(rabbit.x, rabbit.y);
-    desktop->xdotool({"click", "1"});
+    desktop->click();
     EXPECT_FALSE(eventually([&] { return desktop->takePress(under); }, 500)) << "a click fell through a rabbit";
 }
 
@@ -175,16 +179,16 @@ TEST_P(TivorelOnX, HoverShowsThePanelAndTheIconsTooltips) {
 TEST_P(TivorelOnX, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
     hoverAt(rabbitPoint());
     moveToIcon(kForumIconX);
-    desktop->xdotool({"click", "1"});
+    desktop->click();
     moveToIcon(kHomeIconX);
-    desktop->xdotool({"click", "1"});
+    desktop->click();
     EXPECT_TRUE(eventually([&] { return desktop->openedUrls().size() == 2; }));
     EXPECT_EQ(desktop->openedUrls(), (std::vector<std::string>{TIVOREL_SITE_URL, TIVOREL_SITE_URL}));
     EXPECT_TRUE(eventually([&] { return zombieChildren(desktop->program().pid()) == 0; }))
         << "xdg-open was not reaped";
 
     moveToIcon(kCloseIconX);
-    desktop->xdotool({"click", "1"});
+    desktop->click();
     EXPECT_EQ(desktop->program().waitExit(5000), 0);
     EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
     EXPECT_EQ(desktop->programErrors(), "");
@@ -211,12 +215,12 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
     const Point grip = rabbitPoint();
     hoverAt(grip);
     // Up and left, still over the green window, so the panel stays visible to the test.
-    desktop->xdotool({"mousedown", "1"});
+    desktop->pressButton();
     for (int step = 1; step <= 4; ++step) {
         eventually([] { return false; }, 100);
         moveTo(grip.x - 25 * step, grip.y - 25 * step);
     }
-    desktop->xdotool({"mouseup", "1"});
+    desktop->releaseButton();
     const Rect moved{start.x - 100, start.y - 100, 400, 240};
     EXPECT_TRUE(eventually([&] { return desktop->rootRect(mascot) == moved; }))
         << "the mascot is at " << desktop->rootRect(mascot).x << ", " << desktop->rootRect(mascot).y;
@@ -229,8 +233,30 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TivorelOnX,
                          ::testing::Values(Session::Bare, Session::BareWithoutShm, Session::Openbox,
-                                           Session::OpenboxComposited),
+                                           Session::OpenboxComposited, Session::Sway),
                          [](const auto& info) { return sessionName(info.param); });
+
+// A native Wayland window that opens after the program (sway tiles it over
+// the whole output): the rabbits and the snow show above it.
+TEST(TivorelUnderSway, StaysAboveANewNativeWaylandWindow) {
+    Desktop desktop(Session::Sway);
+    desktop.startProgram();
+    Window mascot = None;
+    ASSERT_TRUE(eventually([&] { return (mascot = desktop.findProgramWindow(400, 240)) != None; }))
+        << desktop.programErrors();
+    desktop.showNativeWindow();
+    const Rect m = desktop.rootRect(mascot);
+    EXPECT_TRUE(eventually([&] {
+        const double share = greenShare(desktop, m);
+        return share > 0.3 && share < 0.95;
+    })) << "green share on the mascot " << greenShare(desktop, m);
+    // Flakes are the pixels that are not green; the snow starts at the top.
+    const Rect sky{0, 0, Desktop::kWidth, 300};
+    EXPECT_TRUE(eventually([&] {
+        const double share = greenShare(desktop, sky);
+        return share > 0.5 && share < 0.999;
+    })) << "green share under the snow " << greenShare(desktop, sky);
+}
 
 TEST(TivorelWithoutX, NoDisplayEndsWithAMessageAndFailure) {
     const std::string errors = ::testing::TempDir() + "tivorel-no-display.err";

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "sway.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -111,7 +113,7 @@ bool eventually(const std::function<bool()>& done, int ms) {
 // ---- Process -------------------------------------------------------------
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& stderrPath) {
+                 const std::string& stderrPath, const std::string& stdoutPath) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -136,7 +138,8 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, stderrPath.empty() ? "/dev/null" : stderrPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int error = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data());
@@ -182,6 +185,8 @@ std::string sessionName(Session session) {
         return "Openbox";
     case Session::OpenboxComposited:
         return "OpenboxComposited";
+    case Session::Sway:
+        return "Sway";
     }
     return "?";
 }
@@ -189,6 +194,14 @@ std::string sessionName(Session session) {
 void PrintTo(Session session, std::ostream* os) { *os << sessionName(session); }
 
 Desktop::Desktop(Session session) {
+    if (session == Session::Sway) {
+        m_sway = std::make_unique<Sway>(kWidth, kHeight);
+        m_name = m_sway->xDisplay();
+        if (!(m_display = XOpenDisplay(m_name.c_str())))
+            throw std::runtime_error("cannot open XWayland's display " + m_name);
+        XSetErrorHandler(ignoreXErrors);
+        return;
+    }
     // Xvfb picks a free display number and writes it to the pipe once ready.
     int fds[2];
     if (pipe(fds) != 0)
@@ -250,9 +263,12 @@ Desktop::~Desktop() {
     if (m_display)
         XCloseDisplay(m_display);
     m_server.reset();
+    m_sway.reset();
     if (!m_tempDir.empty())
         std::filesystem::remove_all(m_tempDir);
 }
+
+Rect Desktop::workArea() const { return {0, 0, kWidth, m_sway ? kHeight : kHeight - kPanel}; }
 
 void Desktop::stopServer() {
     XCloseDisplay(m_display);
@@ -350,7 +366,23 @@ Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
     XSelectInput(m_display, w, ButtonPressMask);
     XMapWindow(m_display, w);
     XSync(m_display, False);
-    if (!eventually([&] { return viewable(m_display, w) && rootRect(w) == rect; }))
+    // sway tiles it, and centres floating windows: place it as a user would,
+    // again if sway centres it once more as it settles.
+    const auto placed = [&] { return viewable(m_display, w) && rootRect(w) == rect; };
+    const std::string criteria = "[id=" + std::to_string(w) + "]";
+    const std::string place = "floating enable, resize set " + std::to_string(rect.width) + " " +
+                              std::to_string(rect.height) + ", move absolute position " + std::to_string(rect.x) +
+                              " " + std::to_string(rect.y);
+    if (!eventually([&] {
+            if (m_sway) {
+                try {
+                    m_sway->message({criteria, place});
+                } catch (const std::runtime_error&) {
+                    return false;  // not managed yet
+                }
+            }
+            return eventually(placed, m_sway ? 1000 : 8000);
+        }))
         throw std::runtime_error("the solid window did not show where asked");
     return w;
 }
@@ -364,7 +396,18 @@ bool Desktop::takePress(Window w) {
     return pressed;
 }
 
+void Desktop::showNativeWindow() {
+    const std::string presses = m_tempDir + "/native-presses";
+    m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{TIVOREL_SOLID_WINDOW, presses},
+                                                  m_sway->waylandEnv(), m_tempDir + "/native-errors"));
+    if (!eventually([&] { return m_sway->message({"-t", "get_tree"}).find("\"app_id\": \"tivorel-e2e-solid\"") !=
+                                 std::string::npos; }))
+        throw std::runtime_error("the native window did not show");
+}
+
 std::vector<std::uint32_t> Desktop::grab(Rect rect) const {
+    if (m_sway)
+        return m_sway->grab(rect);
     std::vector<std::uint32_t> pixels;
     XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), rect.x, rect.y, rect.width, rect.height,
                               AllPlanes, ZPixmap);
@@ -375,6 +418,32 @@ std::vector<std::uint32_t> Desktop::grab(Rect rect) const {
             pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffff);
     XDestroyImage(image);
     return pixels;
+}
+
+void Desktop::movePointer(int x, int y) const {
+    if (m_sway)
+        m_sway->pointerTo(x, y);
+    else
+        xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+}
+
+void Desktop::pressButton() const {
+    if (m_sway)
+        m_sway->button(true);
+    else
+        xdotool({"mousedown", "1"});
+}
+
+void Desktop::releaseButton() const {
+    if (m_sway)
+        m_sway->button(false);
+    else
+        xdotool({"mouseup", "1"});
+}
+
+void Desktop::click() const {
+    pressButton();
+    releaseButton();
 }
 
 void Desktop::xdotool(const std::vector<std::string>& args) const {

@@ -1,7 +1,8 @@
 #pragma once
 // A real X desktop for end-to-end tests: a private Xvfb (its own display
 // number, so tests run side by side), bare or with openbox, with or without
-// xcompmgr, a 40 px panel at the bottom, and the tivorel program on it.
+// xcompmgr, a 40 px panel at the bottom; or XWayland under a headless sway.
+// And the tivorel program on it.
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
@@ -21,9 +22,9 @@ bool eventually(const std::function<bool()>& done, int ms = 8000);
 class Process {
 public:
     // `env` entries ("NAME=value") replace or add to the inherited environment.
-    // stdout is dropped; stderr goes to `stderrPath` when given.
+    // stderr and stdout go to the files given, or are dropped.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-            const std::string& stderrPath = {});
+            const std::string& stderrPath = {}, const std::string& stdoutPath = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -39,7 +40,8 @@ private:
 };
 
 // BareWithoutShm: a server without MIT-SHM, as a remote display looks.
-enum class Session { Bare, BareWithoutShm, Openbox, OpenboxComposited };
+// Sway: XWayland in a Wayland session, with no panel.
+enum class Session { Bare, BareWithoutShm, Openbox, OpenboxComposited, Sway };
 std::string sessionName(Session session);
 // Test names and failures show the session by its name.
 void PrintTo(Session session, std::ostream* os);
@@ -53,14 +55,18 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+class Sway;
+
 class Desktop {
 public:
     static constexpr int kWidth = 1920;
     static constexpr int kHeight = 1080;
-    static constexpr int kPanel = 40;  // reserved at the bottom: the work area ends at 1040
+    static constexpr int kPanel = 40;  // reserved at the bottom of X servers: the work area ends at 1040
 
     explicit Desktop(Session session);
     ~Desktop();
+
+    Rect workArea() const;
 
     Display* display() const { return m_display; }
     const std::string& name() const { return m_name; }  // ":N"
@@ -85,14 +91,26 @@ public:
     Window makeSolidWindow(Rect rect, unsigned long rgb);
     bool takePress(Window w);  // a button press reached `w` since the last call
 
+    // A native Wayland window of the same green, that takes the whole
+    // output (sway tiles it). Sway only.
+    void showNativeWindow();
+
     // 0xRRGGBB pixels of the screen, row by row.
     std::vector<std::uint32_t> grab(Rect rect) const;
 
-    void xdotool(const std::vector<std::string>& args) const;
+    // The pointer and its first button, as a user's mouse moves them: xdotool
+    // on X servers, sway's own cursor under Wayland.
+    void movePointer(int x, int y) const;
+    void pressButton() const;
+    void releaseButton() const;
+    void click() const;
 
 private:
+    void xdotool(const std::vector<std::string>& args) const;
+
+    std::unique_ptr<Sway> m_sway;  // or an Xvfb:
     std::unique_ptr<Process> m_server;
-    std::vector<std::unique_ptr<Process>> m_helpers;  // window manager, compositor
+    std::vector<std::unique_ptr<Process>> m_helpers;  // window manager, compositor, native window
     std::unique_ptr<Process> m_program;
     Display* m_display = nullptr;
     std::string m_name;

@@ -1,0 +1,116 @@
+// A native Wayland window of one colour, the green of the X11 test windows,
+// with an app_id that names it to the compositor.
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+constexpr std::uint32_t kGreen = 0xff00ff00;  // ARGB
+
+struct Client {
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* wmBase = nullptr;
+    wl_surface* surface = nullptr;
+    wl_buffer* buffer = nullptr;
+    int width = 400;
+    int height = 300;
+    bool closed = false;
+};
+
+void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+    auto* c = static_cast<Client*>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0)
+        c->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 1));
+    else if (std::strcmp(interface, wl_shm_interface.name) == 0)
+        c->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0)
+        c->wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+}
+void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
+const wl_registry_listener kRegistry{onGlobal, onGlobalRemove};
+
+void onPing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+const xdg_wm_base_listener kWmBase{onPing};
+
+// A buffer of the window's size, filled with the colour.
+wl_buffer* makeBuffer(Client& c) {
+    const int stride = c.width * 4;
+    const std::size_t size = static_cast<std::size_t>(stride) * c.height;
+    const int fd = memfd_create("solid-window", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)
+        return nullptr;
+    void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (pixels == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    std::fill_n(static_cast<std::uint32_t*>(pixels), size / 4, kGreen);
+    munmap(pixels, size);
+    wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, static_cast<std::int32_t>(size));
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, c.width, c.height, stride, WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    return buffer;
+}
+
+void onSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    auto* c = static_cast<Client*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    if (c->buffer)
+        wl_buffer_destroy(c->buffer);
+    c->buffer = makeBuffer(*c);
+    wl_surface_attach(c->surface, c->buffer, 0, 0);
+    wl_surface_damage(c->surface, 0, 0, c->width, c->height);
+    wl_surface_commit(c->surface);
+}
+const xdg_surface_listener kSurface{onSurfaceConfigure};
+
+void onToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
+    auto* c = static_cast<Client*>(data);
+    if (width > 0 && height > 0) {
+        c->width = width;
+        c->height = height;
+    }
+}
+void onToplevelClose(void* data, xdg_toplevel*) { static_cast<Client*>(data)->closed = true; }
+const xdg_toplevel_listener kToplevel{onToplevelConfigure, onToplevelClose, nullptr, nullptr};  // bound as version 1
+
+}  // namespace
+
+int main() {
+    Client c;
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        std::fputs("solid_window: cannot connect to the Wayland display\n", stderr);
+        return 1;
+    }
+    wl_registry_add_listener(wl_display_get_registry(display), &kRegistry, &c);
+    wl_display_roundtrip(display);
+    if (!c.compositor || !c.shm || !c.wmBase) {
+        std::fputs("solid_window: the compositor lacks a needed global\n", stderr);
+        return 1;
+    }
+    xdg_wm_base_add_listener(c.wmBase, &kWmBase, &c);
+
+    c.surface = wl_compositor_create_surface(c.compositor);
+    xdg_surface* surface = xdg_wm_base_get_xdg_surface(c.wmBase, c.surface);
+    xdg_surface_add_listener(surface, &kSurface, &c);
+    xdg_toplevel* toplevel = xdg_surface_get_toplevel(surface);
+    xdg_toplevel_add_listener(toplevel, &kToplevel, &c);
+    xdg_toplevel_set_app_id(toplevel, "tivorel-e2e-solid");
+    xdg_toplevel_set_title(toplevel, "solid");
+    wl_surface_commit(c.surface);
+
+    while (!c.closed && wl_display_dispatch(display) != -1) {
+    }
+    return 0;
+}
