@@ -1,3 +1,0 @@
-#include "platform/mfc.h"
-
-int main() { return AfxWinMain(); }
