@@ -1,7 +1,8 @@
 // Checks the committed pictures in res/: every file the program loads is
 // there as an 8-bit RGBA PNG of its size, and each keeps the properties the
 // windows rely on (the panel's alphas and icon boxes, flakes that fit their
-// spin circle, opaque rabbits that really move, the desktop entry's keys).
+// spin circle, opaque rabbits that really move, icons on a rounded tile, the
+// desktop entry's keys).
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -53,6 +54,12 @@ std::string numbered(const char* stem, int n) {
     return stem + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".png";
 }
 
+const std::array<int, 6> icon_sizes = {16, 32, 48, 64, 128, 256};
+
+std::string icon_name(int size) {
+    return "icons/tivorel-" + std::to_string(size) + ".png";
+}
+
 struct Expected {
     std::string name;
     int width, height;
@@ -65,8 +72,7 @@ std::vector<Expected> every_picture() {
         const int size = n == 3 ? 36 : n == 4 ? 26 : 40;
         all.push_back({numbered("Snow", n), size, size});
     }
-    for (int size : {16, 32, 48})
-        all.push_back({"icons/tivorel-" + std::to_string(size) + ".png", size, size});
+    for (int size : icon_sizes) all.push_back({icon_name(size), size, size});
     return all;
 }
 
@@ -264,6 +270,34 @@ TEST(Rabbits, EachStepOfTheLoopChangesThePicture) {
             for (int x = 0; x < 400; ++x) changed += a.at(x, y) != b.at(x, y);
         EXPECT_GT(changed, 500) << from << " -> " << to << " barely moves";
     }
+}
+
+// --- Application icon --------------------------------------------------------
+
+TEST(AppIcon, IsAnOpaqueTileWithRoundedCornersAtEverySize) {
+    for (int size : icon_sizes) {
+        SCOPED_TRACE(icon_name(size));
+        const Image icon(icon_name(size));
+        ASSERT_TRUE(icon.ok());
+        const int last = size - 1, mid = size / 2;
+        for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+            EXPECT_LT(icon.alpha(x, y), 16) << "corner " << x << "," << y;
+        for (auto [x, y] : {std::pair{mid, 0}, {0, mid}, {last, mid}, {mid, last}, {mid, mid}})
+            EXPECT_EQ(icon.alpha(x, y), 255) << "edge or centre " << x << "," << y;
+    }
+}
+
+// The scalable icon must stay vector art: a drawing that Cairo could not
+// express in SVG would be embedded as a bitmap, which blurs when enlarged.
+TEST(AppIcon, ScalableIconIsVectorArtOnASquareCanvas) {
+    const std::string svg = file_bytes("icons/tivorel.svg");
+    ASSERT_FALSE(svg.empty()) << "icons/tivorel.svg is missing";
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    EXPECT_NE(svg.find("viewBox=\"0 0 256 256\""), std::string::npos);
+    EXPECT_NE(svg.find("<path"), std::string::npos);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    EXPECT_EQ(svg.find("<image"), std::string::npos);
 }
 
 // --- Desktop entry -----------------------------------------------------------

@@ -1,9 +1,12 @@
 // The application icon: a white rabbit face on a winter-blue tile with a
-// snowflake. 32 and 48 px share one drawing with their own proportions; the
+// snowflake. 32 and 48 px share one drawing with their own proportions, and
+// the larger icons and the scalable one are the 48 px drawing enlarged; the
 // 16 px icon is placed on the pixel grid by hand, so it stays crisp instead
 // of being a blurred copy of the large one.
 
 #include "art.h"
+
+#include <cairo-svg.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -29,6 +32,24 @@ constexpr Plan plans[] = {
     {32, 6, 1.2, 13.5, 21, 10.5, 8.5, 5, 2.5, 3, 6, 4.5, 20.5, 1.6, 26.5, 6, 4, 1.3, false},
     {48, 9, 1.5, 21, 31.5, 15.5, 12.5, 7.5, 3.5, 4.5, 9, 6.5, 30.5, 2.3, 38.5, 10, 7, 1.6, true},
 };
+
+// The 48 px plan enlarged to a larger size. Lines grow more slowly than the
+// shapes, so the outline stays a fine line on a large tile.
+Plan enlarged(int size) {
+    const Plan& p = plans[1];
+    const double k = double(size) / p.size, line_k = std::pow(k, 0.75);
+    return {size,           p.corner * k,  p.outline * line_k, p.head_x * k, p.head_y * k,
+            p.head_rx * k,  p.head_ry * k, p.ear_dx * k,       p.ear_top * k, p.ear_rx * k,
+            p.ear_tilt,     p.eye_dx * k,  p.eye_y * k,        p.eye_r * k,   p.flake_x * k,
+            p.flake_y * k,  p.flake_r * k, p.flake_width * k,  true};
+}
+
+Plan plan_for(int size) {
+    for (const Plan& p : plans)
+        if (p.size == size) return p;
+    if (size > plans[1].size) return enlarged(size);
+    throw std::invalid_argument("no icon plan for " + std::to_string(size) + " px");
+}
 
 const Rgb fur = hex(0xfffaf3);
 const Rgb fur_shade = hex(0xe6dccf);
@@ -161,23 +182,30 @@ Surface small_icon() {
     return image;
 }
 
+void paint_icon(cairo_t* cr, const Plan& p) {
+    tile(cr, p.size, p.corner);
+    flake(cr, p);
+    ear(cr, p, -1);
+    ear(cr, p, 1);
+    face(cr, p);
+}
+
 }  // namespace
 
 Surface draw_app_icon(int size) {
     if (size == 16) return small_icon();
-    for (const Plan& p : plans) {
-        if (p.size != size) continue;
-        Surface image = new_image(size, size);
-        Context context = new_context(image);
-        cairo_t* cr = context.get();
-        tile(cr, p.size, p.corner);
-        flake(cr, p);
-        ear(cr, p, -1);
-        ear(cr, p, 1);
-        face(cr, p);
-        return image;
-    }
-    throw std::invalid_argument("no icon plan for " + std::to_string(size) + " px");
+    const Plan p = plan_for(size);
+    Surface image = new_image(size, size);
+    paint_icon(new_context(image).get(), p);
+    return image;
+}
+
+void write_app_icon_svg(int size, const std::string& path) {
+    Surface svg(cairo_svg_surface_create(path.c_str(), size, size));
+    cairo_svg_surface_set_document_unit(svg.get(), CAIRO_SVG_UNIT_PX);
+    paint_icon(new_context(svg).get(), plan_for(size));
+    cairo_surface_finish(svg.get());
+    if (cairo_surface_status(svg.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace art

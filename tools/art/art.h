@@ -53,7 +53,10 @@ constexpr int rabbit_frames = 10;
 Surface draw_rabbits(int frame);  // frame 1..rabbit_frames
 Surface draw_snowflake(int number);  // 1, 2, 5..12
 Surface draw_glow(int size);
-Surface draw_app_icon(int size);
+Surface draw_app_icon(int size);  // 16, 32, 48, or larger
+// The icon as an SVG document of the given size in pixels, drawn with paths
+// and gradients only, so it scales to any size.
+void write_app_icon_svg(int size, const std::string& path);
 
 // One step of the rabbit loop: which frame, held for how many 10 ms ticks.
 struct Step {

@@ -39,10 +39,11 @@ int main(int argc, char** argv) {
             Surface flake = n == 3 ? draw_glow(36) : n == 4 ? draw_glow(26) : draw_snowflake(n);
             pictures.push_back({numbered("Snow", n), std::move(flake)});
         }
-        for (int size : {16, 32, 48})
+        for (int size : {16, 32, 48, 64, 128, 256})
             pictures.push_back({"icons/tivorel-" + std::to_string(size) + ".png", draw_app_icon(size)});
 
         for (const Picture& p : pictures) write_png(p.image, (res / p.name).string());
+        write_app_icon_svg(256, (res / "icons/tivorel.svg").string());
 
         write_contact_sheet(pictures, (preview / "contact-sheet.png").string());
         write_rabbit_gif(std::span(pictures).subspan(1, rabbit_frames), (preview / "rabbits.gif").string());
