@@ -314,12 +314,15 @@ TEST(DesktopEntry, HasTheKeysALauncherNeeds) {
         if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
     }
     const std::pair<const char*, const char*> expected[] = {
-        {"Type", "Application"}, {"Name", "雪花动画"},          {"Exec", "tivorel"},
-        {"Icon", "tivorel"},     {"Categories", "Amusement;"}, {"Terminal", "false"},
+        {"Type", "Application"},       {"Name", "Snowflake Animation"},
+        {"Name[zh_CN]", "雪花动画"},   {"Name[zh_TW]", "雪花動畫"},
+        {"Exec", "tivorel"},           {"Icon", "tivorel"},
+        {"Categories", "Game;Amusement;"}, {"Terminal", "false"},
     };
     for (auto [key, value] : expected) EXPECT_EQ(keys[key], value) << key;
     EXPECT_FALSE(keys["GenericName"].empty());
     EXPECT_FALSE(keys["Comment"].empty());
+    EXPECT_FALSE(keys["Keywords"].empty());
 }
 
 }  // namespace

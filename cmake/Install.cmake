@@ -1,0 +1,32 @@
+# What `cmake --install` puts where, by the freedesktop and Debian
+# conventions: the program, its menu entry, the icon for every size under
+# hicolor, the AppStream metainfo that software centres read, and the man
+# page in section 6 (games).
+include(GNUInstallDirs)
+
+set(TIVOREL_SCREENSHOT_URL "https://daroz.example/tivorel-screenshot.png" CACHE STRING
+    "The https address where docs/tivorel-screenshot.png is published, for software centres")
+# The AppStream component id: the maker's domain, reversed, and the program.
+set(TIVOREL_APP_ID example.daroz.tivorel)
+
+configure_file(res/tivorel.metainfo.xml.in ${TIVOREL_APP_ID}.metainfo.xml @ONLY)
+configure_file(docs/tivorel.6.in tivorel.6 @ONLY)
+# Man pages go in compressed; -n leaves the time stamp out, so that a build
+# of the same sources makes the same package.
+add_custom_command(OUTPUT tivorel.6.gz
+                   COMMAND gzip -9 -n -k -f tivorel.6
+                   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/tivorel.6
+                   COMMENT "Compressing the man page"
+                   VERBATIM)
+add_custom_target(tivorel_man ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/tivorel.6.gz)
+
+install(TARGETS tivorel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES res/tivorel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 32 48 64 128 256)
+  install(FILES res/icons/tivorel-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tivorel.png)
+endforeach()
+install(FILES res/icons/tivorel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${TIVOREL_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tivorel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -1,0 +1,27 @@
+# `cpack -G DEB` in the build tree makes a Debian package of what
+# Install.cmake installs, under /usr, with the program stripped. Its Depends
+# come from the libraries the program links (dpkg-shlibdeps); xdg-open and a
+# CJK font for the tooltips are recommended, as the program runs without them.
+set(CPACK_PACKAGE_NAME tivorel)
+set(CPACK_PACKAGE_CONTACT "tivorel developers <tivorel@daroz.example>" CACHE STRING
+    "The package's maintainer, as \"Name <address>\"")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rabbits in a corner of the desktop and snow over the screen")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A small desktop toy for X11: a family of four rabbits plays in a borderless\n"
+    "window at the bottom-right corner of the desktop, and snow falls over the\n"
+    "whole screen without ever catching the mouse. Resting the pointer on the\n"
+    "rabbits shows a panel whose icons open the maker's web site or quit.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TIVOREL_SITE_URL}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-wqy-microhei | fonts-noto-cjk")
+
+include(CPack)
