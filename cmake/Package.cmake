@@ -3,6 +3,8 @@
 # come from the libraries the program links (dpkg-shlibdeps); xdg-open and a
 # CJK font for the tooltips are recommended, as the program runs without them.
 set(CPACK_PACKAGE_NAME tivorel)
+# All four parts: CPack would otherwise drop the last one.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "tivorel developers <tivorel@daroz.example>" CACHE STRING
     "The package's maintainer, as \"Name <address>\"")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rabbits in a corner of the desktop and snow over the screen")
