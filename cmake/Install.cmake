@@ -4,6 +4,11 @@
 # page in section 6 (games).
 include(GNUInstallDirs)
 
+# Installing takes what is built and builds nothing, as `cmake --install`
+# does: so `make install` and cpack (which installs) never rebuild the tree,
+# and a package made while the tests run cannot relink a test under them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(TIVOREL_SCREENSHOT_URL "https://daroz.example/tivorel-screenshot.png" CACHE STRING
     "The https address where docs/tivorel-screenshot.png is published, for software centres")
 # The AppStream component id: the maker's domain, reversed, and the program.

@@ -56,9 +56,7 @@ std::string numbered(const char* stem, int n) {
 
 const std::array<int, 6> icon_sizes = {16, 32, 48, 64, 128, 256};
 
-std::string icon_name(int size) {
-    return "icons/tivorel-" + std::to_string(size) + ".png";
-}
+std::string icon_name(int size) { return "icons/tivorel-" + std::to_string(size) + ".png"; }
 
 struct Expected {
     std::string name;
@@ -314,10 +312,14 @@ TEST(DesktopEntry, HasTheKeysALauncherNeeds) {
         if (eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
     }
     const std::pair<const char*, const char*> expected[] = {
-        {"Type", "Application"},       {"Name", "Snowflake Animation"},
-        {"Name[zh_CN]", "雪花动画"},   {"Name[zh_TW]", "雪花動畫"},
-        {"Exec", "tivorel"},           {"Icon", "tivorel"},
-        {"Categories", "Game;Amusement;"}, {"Terminal", "false"},
+        {"Type", "Application"},
+        {"Name", "Snowflake Animation"},
+        {"Name[zh_CN]", "雪花动画"},
+        {"Name[zh_TW]", "雪花動畫"},
+        {"Exec", "tivorel"},
+        {"Icon", "tivorel"},
+        {"Categories", "Game;Amusement;"},
+        {"Terminal", "false"},
     };
     for (auto [key, value] : expected) EXPECT_EQ(keys[key], value) << key;
     EXPECT_FALSE(keys["GenericName"].empty());

@@ -38,10 +38,10 @@ constexpr Plan plans[] = {
 Plan enlarged(int size) {
     const Plan& p = plans[1];
     const double k = double(size) / p.size, line_k = std::pow(k, 0.75);
-    return {size,           p.corner * k,  p.outline * line_k, p.head_x * k, p.head_y * k,
-            p.head_rx * k,  p.head_ry * k, p.ear_dx * k,       p.ear_top * k, p.ear_rx * k,
-            p.ear_tilt,     p.eye_dx * k,  p.eye_y * k,        p.eye_r * k,   p.flake_x * k,
-            p.flake_y * k,  p.flake_r * k, p.flake_width * k,  true};
+    return {size,          p.corner * k,  p.outline * line_k, p.head_x * k,  p.head_y * k,
+            p.head_rx * k, p.head_ry * k, p.ear_dx * k,       p.ear_top * k, p.ear_rx * k,
+            p.ear_tilt,    p.eye_dx * k,  p.eye_y * k,        p.eye_r * k,   p.flake_x * k,
+            p.flake_y * k, p.flake_r * k, p.flake_width * k,  true};
 }
 
 Plan plan_for(int size) {
