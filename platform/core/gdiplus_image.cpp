@@ -1,5 +1,7 @@
 // Images: PNGs decoded from a stream, and blank ARGB bitmaps. Each holds its
 // picture as an ARGB32 Cairo surface, or none when it could not be made.
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "core/imaging_pixels.h"
@@ -18,6 +20,26 @@ cairo_status_t readStream(void* closure, unsigned char* data, unsigned int lengt
         length -= got;
     }
     return CAIRO_STATUS_SUCCESS;
+}
+
+// Pictures larger than this either way are refused before decoding: a
+// decoded picture costs 4 bytes a pixel, so a crafted header could otherwise
+// ask for gigabytes and seconds of work.
+constexpr std::uint32_t kMaxSide = 4096;
+
+// Reads the PNG signature and header chunk at the stream's start; true when
+// they name a picture of at most kMaxSide x kMaxSide. The stream is left
+// where the header ends.
+bool headerWithinLimit(IStream* stream) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char header[24];  // signature, chunk length, "IHDR", width, height (big-endian)
+    if (readStream(stream, header, sizeof header) != CAIRO_STATUS_SUCCESS) return false;
+    if (std::memcmp(header, kSignature, sizeof kSignature) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return false;
+    auto bigEndian = [](const unsigned char* p) {
+        return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    };
+    return bigEndian(header + 16) <= kMaxSide && bigEndian(header + 20) <= kMaxSide;
 }
 
 // The PNG on the stream as an ARGB32 surface (possibly a Cairo error
@@ -66,7 +88,9 @@ Image::Image(IStream* stream, BOOL) {
     m_stream = stream;
     LARGE_INTEGER start{0};
     Status status = UnknownImageFormat;
-    if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) m_pixels = adoptSurface(decodePng(stream), status);
+    if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) && headerWithinLimit(stream) &&
+        SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
+        m_pixels = adoptSurface(decodePng(stream), status);
     // Cairo reports libpng's complaints about damaged bytes as NO_MEMORY, so
     // every failed decode is taken for what it nearly always is.
     if (status != Ok) SetStatus(UnknownImageFormat);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tivorel_site_url.h"
 #include "x_desktop.h"
 
 namespace e2e {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "program_fixture.h"
+#include "tivorel_site_url.h"
 #include "reference_image.h"
 
 namespace {

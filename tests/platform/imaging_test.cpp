@@ -346,6 +346,7 @@ TEST_F(ImagingTest, DecodesPngsFromStreams) {
     const Case cases[] = {
         {L"TINY.PNG", 4, 3, tinyPixels},
         {L"opaque.png", 2, 1, {0xFF102030, 0xFFFFEEDD}},  // an RGB PNG: opaque pixels
+        {L"wide_4096.png", 4096, 1, std::vector<std::uint32_t>(4096, 0)},  // the largest side allowed
     };
     for (const Case& c : cases) {
         std::unique_ptr<Image> image = loadImage(c.name);
@@ -373,7 +374,8 @@ TEST_F(ImagingTest, DecodesFromTheStartThroughShortReadsAndKeepsTheStream) {
 }
 
 TEST_F(ImagingTest, UndecodableBytesGiveAnEmptyImageWithAStatus) {
-    for (const wchar_t* name : {L"BROKEN.PNG", L"TRUNCATED.PNG"}) {
+    // Pictures over 4096 pixels either way count as undecodable.
+    for (const wchar_t* name : {L"BROKEN.PNG", L"TRUNCATED.PNG", L"WIDE_4097.PNG", L"TALL_4097.PNG"}) {
         std::unique_ptr<Image> image = loadImage(name);
         EXPECT_EQ(image->GetWidth(), 0u);
         EXPECT_EQ(image->GetHeight(), 0u);

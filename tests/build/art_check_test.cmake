@@ -1,0 +1,30 @@
+# Run with cmake -DCHECKER=<tivorel_art_check> -DFIXTURES=<dir> -DWORK_DIR=<scratch> -P:
+# the picture check passes good pictures and stops on each kind of bad one,
+# naming the file and what is wrong.
+cmake_minimum_required(VERSION 3.22)
+file(MAKE_DIRECTORY "${WORK_DIR}")
+file(WRITE "${WORK_DIR}/empty.png" "")
+
+function(expect file rule size message)
+  execute_process(COMMAND "${CHECKER}" "${file}" ${rule} ${size} RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(message STREQUAL "")
+    if(NOT result EQUAL 0)
+      message(SEND_ERROR "${file} ${rule} ${size}: refused: ${errors}")
+    endif()
+  elseif(result EQUAL 0)
+    message(SEND_ERROR "${file} ${rule} ${size}: passed, expected \"${message}\"")
+  elseif(NOT errors STREQUAL "tivorel_art_check: ${file}: ${message}\n")
+    message(SEND_ERROR "${file} ${rule} ${size}: said \"${errors}\", expected \"${message}\"")
+  endif()
+endfunction()
+
+expect("${FIXTURES}/tiny.png" exactly 4x3 "")
+expect("${FIXTURES}/tiny.png" at-most 64x64 "")
+expect("${FIXTURES}/tiny.png" at-most 4x3 "")
+expect("${FIXTURES}/tiny.png" exactly 400x240 "4 x 3 pixels, expected 400 x 240")
+expect("${FIXTURES}/tiny.png" at-most 3x3 "4 x 3 pixels, expected at most 3 x 3")
+expect("${FIXTURES}/wide_4097.png" at-most 64x64 "4097 x 1 pixels, expected at most 64 x 64")
+expect("${FIXTURES}/broken.png" at-most 64x64 "not a PNG picture")
+expect("${WORK_DIR}/empty.png" exactly 400x240 "not a PNG picture")
+expect("${FIXTURES}/truncated.png" exactly 4x3 "damaged PNG data")
+file(REMOVE_RECURSE "${WORK_DIR}")
