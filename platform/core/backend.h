@@ -46,9 +46,14 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
-    // Connects to the desktop. On failure returns false and sets `error` to
-    // one line for the user.
-    virtual bool open(std::string& error) = 0;
+    // Connects to the desktop. Unless it opened, `message` says why in one
+    // line for the user.
+    enum class OpenResult {
+        opened,
+        failed,          // no desktop to show anything on
+        alreadyRunning,  // another copy of the program runs on this desktop
+    };
+    virtual OpenResult open(std::string& message) = 0;
     virtual void close() = 0;
 
     // The primary screen, and the part of it not taken by panels and docks.

@@ -172,6 +172,24 @@ void windowMoved(HWND hwnd, POINT topLeft) {
 
 void closeRequested(HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }
 
+// As the desktop the program was written for does: every window hears of the
+// new screen size and may fit itself to it; then a window that is no longer
+// wholly on the screen goes to the bottom-right corner of the work area,
+// where the program places its windows at start. Windows still wholly on the
+// screen keep their place. Tooltips place themselves each time they show.
+void displayChanged() {
+    const SIZE screen = backend().screenSize();
+    for (HWND hwnd : liveWindows())
+        SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(screen.cx, screen.cy));
+    const RECT area = backend().workArea();
+    for (WindowRecord* w : allWindows()) {
+        const RECT& r = w->rect;
+        const bool onScreen = r.left >= 0 && r.top >= 0 && r.right <= screen.cx && r.bottom <= screen.cy;
+        if (w->tooltip || onScreen) continue;
+        moveWindowTo(w->hwnd, area.right - (r.right - r.left), area.bottom - (r.bottom - r.top));
+    }
+}
+
 }  // namespace input
 }  // namespace platform
 

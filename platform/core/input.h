@@ -14,5 +14,9 @@ void buttonChanged(HWND target, bool pressed, POINT screen, std::uint64_t time);
 void windowMoved(HWND hwnd, POINT topLeft);
 // The user asked the window manager to close a window.
 void closeRequested(HWND hwnd);
+// The primary screen or its work area changed (a new mode, monitors added,
+// removed or rearranged); the backend has already reported where each window
+// now lies in the new screen coordinates.
+void displayChanged();
 
 }  // namespace platform::input

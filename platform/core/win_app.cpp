@@ -72,10 +72,17 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
 }
 
 int AfxWinMain() {
-    std::string error;
+    std::string message;
     platform::Backend& backend = platform::backend();
-    if (!backend.open(error)) {
-        std::fprintf(stderr, "tivorel: %s\n", error.c_str());
+    switch (backend.open(message)) {
+    case platform::Backend::OpenResult::opened:
+        break;
+    case platform::Backend::OpenResult::alreadyRunning:
+        // The user already has what they asked for: not a failure.
+        std::fprintf(stderr, "tivorel: %s\n", message.c_str());
+        return EXIT_SUCCESS;
+    case platform::Backend::OpenResult::failed:
+        std::fprintf(stderr, "tivorel: %s\n", message.c_str());
         return EXIT_FAILURE;
     }
     CWinApp* app = AfxGetApp();

@@ -151,6 +151,15 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
     return TRUE;
 }
 
+BOOL SetWindowPos(HWND hWnd, HWND, int X, int Y, int cx, int cy, UINT uFlags) {
+    WindowRecord* w = findWindow(hWnd);
+    if (w == nullptr || cx < 0 || cy < 0 || (uFlags & ~(SWP_NOZORDER | SWP_NOACTIVATE)) != 0) return FALSE;
+    w->rect.right = w->rect.left + cx;
+    w->rect.bottom = w->rect.top + cy;
+    moveWindowTo(hWnd, X, Y);
+    return TRUE;
+}
+
 BOOL AfxRegisterClass(WNDCLASS* lpWndClass) {
     return lpWndClass != nullptr && registerClass(*lpWndClass) ? TRUE : FALSE;
 }

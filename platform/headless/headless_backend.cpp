@@ -10,7 +10,7 @@ namespace platform::headless {
 
 class HeadlessBackend final : public Backend {
 public:
-    bool open(std::string&) override { return true; }
+    OpenResult open(std::string&) override { return OpenResult::opened; }
     // The desktop keeps its state after the program ends, for inspection.
     void close() override {}
 

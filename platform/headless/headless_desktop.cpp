@@ -68,6 +68,12 @@ void Desktop::reset(SIZE screen, RECT workArea) {
 
 void Desktop::setBackdrop(Image backdrop) { m_backdrop = std::move(backdrop); }
 
+void Desktop::changeScreen(SIZE screen, RECT workArea) {
+    m_screen = screen;
+    m_workArea = workArea;
+    platform::input::displayChanged();
+}
+
 void Desktop::at(std::uint64_t time, std::function<void()> fn) {
     m_steps.push_back(Step{time, m_order++, std::move(fn)});
 }

@@ -50,6 +50,10 @@ public:
     void reset(SIZE screen = {1920, 1080}, RECT workArea = {0, 0, 1920, 1040});
     // What lies under all windows in snapshots (default: mid grey).
     void setBackdrop(Image backdrop);
+    // The screen takes a new size and work area while the program runs, as
+    // after a change of mode (call from steps). Windows keep their place on
+    // the screen.
+    void changeScreen(SIZE screen, RECT workArea);
 
     std::uint64_t now() const { return m_now; }
     // Runs fn on the program's thread once the clock reaches `time`.

@@ -1,5 +1,6 @@
 // The event loop: waiting on the connection until the core's next timer,
 // and turning X events into pointer input, moves and repaints.
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -61,6 +62,8 @@ void X11Backend::handle(XEvent& e) {
     }();
     if (e.type >= 0 && e.type < LASTEvent && handlers[e.type])
         (this->*handlers[e.type])(e);
+    else if (m_hasRandr && e.type == m_randrEvent + RRScreenChangeNotify)
+        onScreenChange(e);
 }
 
 void X11Backend::reportPointer(HWND target, int rootX, int rootY) {
@@ -121,6 +124,12 @@ void X11Backend::onButton(XEvent& e) {
 
 void X11Backend::onConfigure(XEvent& e) {
     const XConfigureEvent& c = e.xconfigure;
+    // The root itself: a new size, or RandR 1.5 monitors set or deleted,
+    // which RandR tells only this way.
+    if (c.window == m_root) {
+        onScreenChange(e);
+        return;
+    }
     WindowRecord* record = recordOf(c.window);
     if (c.event == m_root && !record) {
         // Another program's window (or a window manager's frame) may have

@@ -41,12 +41,29 @@ int onXError(Display* display, XErrorEvent* e) {
 
 }  // namespace
 
-bool X11Backend::open(std::string& error) {
+// One copy per display: the first to start owns the selection
+// _TIVOREL_RUNNING with a window of its own, which is never shown. The server
+// gives the selection up when the owner's connection closes, however the
+// program ends, SIGKILL included.
+bool X11Backend::claimDisplay() {
+    const Atom running = XInternAtom(m_display, "_TIVOREL_RUNNING", False);
+    const Window owner = XCreateSimpleWindow(m_display, m_root, -1, -1, 1, 1, 0, 0, 0);
+    // Looking and taking as one step: two copies started together cannot both win.
+    XGrabServer(m_display);
+    const bool free = XGetSelectionOwner(m_display, running) == None;
+    if (free)
+        XSetSelectionOwner(m_display, running, owner, CurrentTime);
+    XUngrabServer(m_display);
+    XFlush(m_display);
+    return free;
+}
+
+Backend::OpenResult X11Backend::open(std::string& error) {
     m_display = XOpenDisplay(nullptr);
     if (!m_display) {
         const char* name = std::getenv("DISPLAY");
         error = std::string("cannot open display \"") + (name && *name ? name : "(unset)") + "\"";
-        return false;
+        return OpenResult::failed;
     }
     XSetIOErrorHandler(onIoError);
     XSetErrorHandler(onXError);
@@ -55,6 +72,12 @@ bool X11Backend::open(std::string& error) {
 
     m_screen = DefaultScreen(m_display);
     m_root = RootWindow(m_display, m_screen);
+    if (!claimDisplay()) {
+        error = std::string("already running on display \"") + DisplayString(m_display) + "\"";
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+        return OpenResult::alreadyRunning;
+    }
 
     // Per-pixel alpha needs a 32-bit visual in the byte order of our surfaces.
     XVisualInfo info;
@@ -63,7 +86,7 @@ bool X11Backend::open(std::string& error) {
         error = "the X server offers no 32-bit ARGB visual";
         XCloseDisplay(m_display);
         m_display = nullptr;
-        return false;
+        return OpenResult::failed;
     }
     m_visual = info.visual;
     m_colormap = XCreateColormap(m_display, m_root, m_visual, AllocNone);
@@ -93,23 +116,31 @@ bool X11Backend::open(std::string& error) {
 
     m_hasShm = XShmQueryExtension(m_display);
     int event, err;
-    m_hasRandr = XRRQueryExtension(m_display, &event, &err);
+    m_hasRandr = XRRQueryExtension(m_display, &m_randrEvent, &err);
+    int major = 0, minor = 0;
+    if (m_hasRandr && XRRQueryVersion(m_display, &major, &minor))
+        m_hasRandrMonitors = major > 1 || (major == 1 && minor >= 5);
     if (!XShapeQueryExtension(m_display, &event, &err)) {
         error = "the X server lacks the SHAPE extension";
         close();
-        return false;
+        return OpenResult::failed;
     }
 
     // Other windows mapping and restacking (to stay on top where no window
-    // manager does it for us); a window manager or compositor coming or going.
-    XSelectInput(m_display, m_root, SubstructureNotifyMask | PropertyChangeMask);
+    // manager does it for us); a window manager or compositor coming or going;
+    // the root's own size and monitors changing.
+    XSelectInput(m_display, m_root, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask);
     m_wmRunning = windowManagerRunning();
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
     m_insideWayland = insideWayland();
 
-    const RECT primary = primaryMonitor();
-    m_origin = {primary.left, primary.top};
-    return true;
+    // Modes and monitors that change while we run (the overlay follows the
+    // primary monitor, the mascot stays on screen).
+    if (m_hasRandr)
+        XRRSelectInput(m_display, m_root, RRScreenChangeNotifyMask);
+    m_primary = primaryMonitor();
+    m_origin = {m_primary.left, m_primary.top};
+    return OpenResult::opened;
 }
 
 void X11Backend::close() {

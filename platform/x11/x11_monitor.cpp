@@ -7,16 +7,34 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/input.h"
+#include "core/window_table.h"
 #include "x11/x11_platform.h"
 
 namespace platform::x11 {
 
-// The primary output's CRTC; without one (no output marked primary, as on
-// Xvfb), the first lit CRTC; without XRandR, the whole root window.
+// RandR 1.5 monitors first (they also cover monitors made with
+// `xrandr --setmonitor`): the one marked primary, else the first. Without
+// them, the primary output's CRTC, else the first lit CRTC (no output is
+// marked primary on Xvfb). Without XRandR, the whole root window.
 RECT X11Backend::primaryMonitor() {
     RECT rect{0, 0, DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
     if (!m_hasRandr)
         return rect;
+    if (m_hasRandrMonitors) {
+        int count = 0;
+        if (XRRMonitorInfo* monitors = XRRGetMonitors(m_display, m_root, True, &count)) {
+            const XRRMonitorInfo* chosen = count > 0 ? &monitors[0] : nullptr;
+            for (int i = 0; i < count; ++i)
+                if (monitors[i].primary)
+                    chosen = &monitors[i];
+            if (chosen && chosen->width > 0 && chosen->height > 0)
+                rect = {chosen->x, chosen->y, chosen->x + chosen->width, chosen->y + chosen->height};
+            XRRFreeMonitors(monitors);
+            if (chosen)
+                return rect;
+        }
+    }
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(m_display, m_root);
     if (!resources)
         return rect;
@@ -67,6 +85,26 @@ bool X11Backend::insideWayland() {
     }
     XRRFreeScreenResources(resources);
     return found;
+}
+
+// A new mode, or monitors added, removed or rearranged (a RandR screen change
+// or a ConfigureNotify of the root). Windows stay where
+// they are on the root, but the program's coordinates start at the primary
+// monitor's corner, so each window is told its place anew before the core
+// hears of the change.
+void X11Backend::onScreenChange(XEvent& e) {
+    XRRUpdateConfiguration(&e);
+    const RECT primary = primaryMonitor();
+    if (primary.left == m_primary.left && primary.top == m_primary.top && primary.right == m_primary.right &&
+        primary.bottom == m_primary.bottom)
+        return;
+    m_primary = primary;
+    m_origin = {primary.left, primary.top};
+    for (WindowRecord* record : allWindows()) {
+        const POINT at = part(*record).position;
+        input::windowMoved(record->hwnd, toScreen(at.x, at.y));
+    }
+    input::displayChanged();
 }
 
 SIZE X11Backend::screenSize() {

@@ -99,7 +99,7 @@ std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels);
 
 class X11Backend final : public Backend {
 public:
-    bool open(std::string& error) override;
+    OpenResult open(std::string& error) override;
     void close() override;
     SIZE screenSize() override;
     RECT workArea() override;
@@ -116,12 +116,14 @@ public:
 
 private:
     // x11_init.cpp
+    bool claimDisplay();
     std::vector<long> readProperty32(Window window, Atom property, Atom type, long maxItems);
     bool windowManagerRunning();
 
     // x11_monitor.cpp
     RECT primaryMonitor();  // root coordinates
     bool insideWayland();
+    void onScreenChange(XEvent& e);
 
     // x11_window.cpp
     static X11Window& part(WindowRecord& w) { return static_cast<X11Window&>(*w.backend); }
@@ -164,10 +166,13 @@ private:
     Atoms m_atoms{};
     bool m_hasShm = false;    // MIT-SHM offered and working for this connection
     bool m_hasRandr = false;
+    bool m_hasRandrMonitors = false;  // RandR 1.5
+    int m_randrEvent = 0;             // the extension's first event number
     bool m_wmRunning = false;  // refreshed when _NET_SUPPORTING_WM_CHECK changes
     bool m_compositing = false;  // a compositing manager blends our alpha
     bool m_insideWayland = false;  // the server is XWayland: a Wayland compositor manages
     std::uint64_t m_nextCompositorCheck = 0;  // on the now() clock
+    RECT m_primary{};         // the primary monitor, root coordinates
     POINT m_origin{0, 0};     // root position of the primary monitor's corner
     XContext m_records = 0;   // X window id -> WindowRecord*
 

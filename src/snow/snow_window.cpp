@@ -35,6 +35,7 @@ const double kPi = 3.1415927410125732;
 
 BEGIN_MESSAGE_MAP(CSnowWindow, CLayeredWnd)
     ON_WM_TIMER()
+    ON_MESSAGE(WM_DISPLAYCHANGE, &CSnowWindow::OnDisplayChange)
 END_MESSAGE_MAP()
 
 // The counters start at 0 so that an overlay whose window was never made
@@ -78,11 +79,26 @@ void CSnowWindow::LoadFlakes() {
         m_nImageCount = static_cast<int>(m_arrImages.GetSize());
         pTemplate->nAngle = row.nAngle;  // after the load, which clears the record
     }
+    FitRows();
+    SpawnFlakes(m_nColumns);
+}
+
+void CSnowWindow::FitRows() {
     // Cells of template 0's size plus 20; the row count is divided out first.
     const tagAnimationImage* pFirst = m_arrImages.GetAt(0);
     m_nColumns = m_nWidth / (pFirst->cx + 20);
     m_nMaxFlakes = (m_nHeight / (pFirst->cy + 20)) * m_nColumns;
-    SpawnFlakes(m_nColumns);
+}
+
+// The primary screen changed size or place: the overlay covers it again from
+// its top-left corner, with rows and a cap for the new size. The flakes on
+// their way keep falling; the next step draws them on the new surface.
+LRESULT CSnowWindow::OnDisplayChange(WPARAM, LPARAM) {
+    m_nWidth = GetSystemMetrics(SM_CXSCREEN);
+    m_nHeight = GetSystemMetrics(SM_CYSCREEN);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    FitRows();
+    return 0;
 }
 
 // Each flake draws, in this order: template, x, y, percentage and, for a

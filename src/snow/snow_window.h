@@ -34,7 +34,11 @@ protected:
     // One tick: fall, sway, spin, remove at the bottom, maybe a new row, render.
     void StepFlakes();
 
+    // Fixes the row size and the cap for the surface size, from template 0.
+    void FitRows();
+
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
 
     CArray<tagAnimationImage*, tagAnimationImage*> m_arrFlakes;  // owned; images borrowed
     int m_nFlakeCount;  // m_arrFlakes' size as last stored

@@ -4,6 +4,7 @@
 // pixels takes the bottom of the screen; sway's output has no panel. The
 // mascot belongs at the bottom-right of what is left.
 #include <dirent.h>
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,90 @@ TEST(TivorelWithoutX, LosingTheServerEndsWithOneLineAndFailure) {
     desktop.stopServer();
     EXPECT_EQ(desktop.program().waitExit(5000), 1);
     EXPECT_EQ(desktop.programErrors(), "tivorel: lost the connection to the X server\n");
+}
+
+
+// One copy per display: later ones say so and leave, also while the first
+// is being replaced; one killed outright leaves the display free.
+TEST(TivorelOnOneDisplay, ASecondCopySaysSoAndEndsWithSuccessUntilTheFirstIsGone) {
+    Desktop desktop(Session::Bare);
+    desktop.startProgram();
+    ASSERT_TRUE(eventually([&] { return desktop.findProgramWindow(400, 240) != None; }));
+    const std::string errors = ::testing::TempDir() + "tivorel-second-copy-" + desktop.name().substr(1) + ".err";
+    for (int copy = 0; copy < 2; ++copy) {
+        Process second({TIVOREL_PROGRAM}, {"DISPLAY=" + desktop.name()}, errors);
+        EXPECT_EQ(second.waitExit(5000), 0);
+        std::ostringstream text;
+        text << std::ifstream(errors).rdbuf();
+        EXPECT_EQ(text.str(), "tivorel: already running on display \"" + desktop.name() + "\"\n");
+    }
+    EXPECT_EQ(desktop.program().waitExit(0), -1) << "the first copy still runs";
+
+    kill(desktop.program().pid(), SIGKILL);
+    EXPECT_EQ(desktop.program().waitExit(5000), 128 + SIGKILL);
+    ASSERT_TRUE(eventually([&] { return desktop.findProgramWindow(400, 240) == None; }));
+    Process next({TIVOREL_PROGRAM}, {"DISPLAY=" + desktop.name()}, errors);
+    EXPECT_TRUE(eventually([&] { return desktop.findProgramWindow(400, 240) != None; }));
+    EXPECT_EQ(next.waitExit(0), -1);
+}
+
+// RandR changes while the program runs, on a bare server whose work area
+// leaves a 40 px panel at the bottom: the overlay covers the primary monitor
+// (RandR 1.5 monitors first), and the mascot keeps a place that is still
+// wholly on it, else goes to the bottom-right corner of its work area.
+class ScreenChanges : public ::testing::Test {
+protected:
+    void SetUp() override {
+        desktop = std::make_unique<Desktop>(Session::Bare);
+    }
+    void start() {
+        desktop->startProgram();
+        ASSERT_TRUE(eventually([&] { return desktop->findProgramWindow(400, 240) != None; }));
+    }
+    // The program's windows reach `overlay` and `mascot` (root coordinates).
+    void expectPlaces(Rect overlay, Point mascot) {
+        Window snow = None;
+        EXPECT_TRUE(eventually([&] {
+            snow = desktop->findProgramWindow(overlay.width, overlay.height);
+            return snow != None && desktop->rootRect(snow) == overlay;
+        })) << "overlay at " << (snow ? desktop->rootRect(snow).x : -1) << ", " << (snow ? desktop->rootRect(snow).y : -1);
+        const Rect expected{mascot.x, mascot.y, 400, 240};
+        EXPECT_TRUE(eventually([&] { return desktop->rootRect(desktop->findProgramWindow(400, 240)) == expected; }))
+            << "mascot at " << desktop->rootRect(desktop->findProgramWindow(400, 240)).x << ", "
+            << desktop->rootRect(desktop->findProgramWindow(400, 240)).y;
+    }
+
+    std::unique_ptr<Desktop> desktop;
+};
+
+TEST_F(ScreenChanges, ModesBothWays) {
+    start();
+    expectPlaces({0, 0, 1920, 1080}, {1520, 800});
+    desktop->setMode(1280, 720);
+    expectPlaces({0, 0, 1280, 720}, {880, 480});
+    desktop->setMode(1920, 1080);
+    expectPlaces({0, 0, 1920, 1080}, {880, 480});  // still wholly on the screen
+}
+
+TEST_F(ScreenChanges, StartedSmallTheSnowCoversTheBiggerScreenLater) {
+    desktop->setMode(1280, 720);
+    start();
+    expectPlaces({0, 0, 1280, 720}, {880, 480});
+    desktop->setMode(1920, 1080);
+    expectPlaces({0, 0, 1920, 1080}, {880, 480});
+}
+
+TEST_F(ScreenChanges, MonitorLayouts) {
+    start();
+    const Rect left{0, 0, 960, 1080}, right{960, 0, 960, 1080}, middle{560, 240, 800, 600};
+    desktop->setMonitors({{left, true}, {right, false}});
+    expectPlaces(left, {560, 800});
+    desktop->setMonitors({{left, false}, {right, true}});
+    expectPlaces(right, {1520, 800});
+    desktop->setMonitors({{left, false}, {middle, true}});
+    expectPlaces(middle, {960, 600});
+    desktop->setMonitors({});
+    expectPlaces({0, 0, 1920, 1080}, {960, 600});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "x_desktop.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -452,6 +453,63 @@ void Desktop::xdotool(const std::vector<std::string>& args) const {
     Process run(argv, {"DISPLAY=" + m_name});
     if (run.waitExit(5000) != 0)
         throw std::runtime_error("xdotool failed");
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+void Desktop::setMode(int width, int height) {
+    const Window root = DefaultRootWindow(m_display);
+    XRRScreenResources* resources = XRRGetScreenResources(m_display, root);
+    RRMode mode = None;
+    for (int i = 0; i < resources->nmode; ++i)
+        if (static_cast<int>(resources->modes[i].width) == width && static_cast<int>(resources->modes[i].height) == height)
+            mode = resources->modes[i].id;
+    if (mode == None) {
+        const std::string name = std::to_string(width) + "x" + std::to_string(height);
+        XRRModeInfo info{};
+        info.width = width;
+        info.height = height;
+        info.dotClock = 60ul * (width + 160) * (height + 30);
+        info.hTotal = width + 160;
+        info.vTotal = height + 30;
+        info.name = const_cast<char*>(name.c_str());
+        info.nameLength = static_cast<unsigned>(name.size());
+        mode = XRRCreateMode(m_display, root, &info);
+        XRRAddOutputMode(m_display, resources->outputs[0], mode);
+    }
+    // As xrandr does it: the CRTC off, the screen resized, the CRTC on again.
+    XGrabServer(m_display);
+    XRRSetCrtcConfig(m_display, resources, resources->crtcs[0], CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+    XRRSetScreenSize(m_display, root, width, height, width * 254 / 960, height * 254 / 960);
+    XRRSetCrtcConfig(m_display, resources, resources->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0,
+                     &resources->outputs[0], 1);
+    XUngrabServer(m_display);
+    XSync(m_display, False);
+    XRRFreeScreenResources(resources);
+}
+
+void Desktop::setMonitors(const std::vector<Monitor>& monitors) {
+    const Window root = DefaultRootWindow(m_display);
+    for (Atom name : m_monitors)
+        XRRDeleteMonitor(m_display, root, name);
+    m_monitors.clear();
+    for (const Monitor& m : monitors) {
+        XRRMonitorInfo* info = XRRAllocateMonitor(m_display, 0);
+        info->name = XInternAtom(m_display, ("E2E-" + std::to_string(m_monitors.size())).c_str(), False);
+        info->primary = m.primary;
+        info->x = m.rect.x;
+        info->y = m.rect.y;
+        info->width = m.rect.width;
+        info->height = m.rect.height;
+        info->mwidth = m.rect.width * 254 / 960;
+        info->mheight = m.rect.height * 254 / 960;
+        XRRSetMonitor(m_display, root, info);
+        m_monitors.push_back(info->name);
+        XRRFreeMonitors(info);
+    }
+    XSync(m_display, False);
 }
 
 }  // namespace e2e

@@ -105,6 +105,17 @@ public:
     void releaseButton() const;
     void click() const;
 
+    // RandR, through this connection: what it makes lasts as long as the
+    // desktop. A new mode for the one output (at most kWidth x kHeight), and
+    // RandR 1.5 monitors that replace the ones set before (none: the output's
+    // own monitor alone).
+    void setMode(int width, int height);
+    struct Monitor {
+        Rect rect;
+        bool primary;
+    };
+    void setMonitors(const std::vector<Monitor>& monitors);
+
 private:
     void xdotool(const std::vector<std::string>& args) const;
 
@@ -115,6 +126,7 @@ private:
     Display* m_display = nullptr;
     std::string m_name;
     std::string m_tempDir;
+    std::vector<Atom> m_monitors;  // names of the monitors set by setMonitors
 };
 
 }  // namespace e2e

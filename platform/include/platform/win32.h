@@ -111,6 +111,7 @@ typedef MSG* LPMSG;
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_CLOSE 0x0010
+#define WM_DISPLAYCHANGE 0x007E
 #define WM_QUIT 0x0012
 #define WM_NCDESTROY 0x0082
 #define WM_NCLBUTTONDOWN 0x00A1
@@ -274,6 +275,12 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL DestroyWindow(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
+// Places and sizes a window. No stacking or activation is ever asked for:
+// only SWP_NOZORDER | SWP_NOACTIVATE are understood. A layered window shows
+// the new size with its next update.
+BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
