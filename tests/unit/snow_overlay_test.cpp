@@ -59,13 +59,16 @@ TEST_F(SnowOverlay, DestroyingItDeletesEveryRecord) {
     }
     const long keptPerImage = LiveHeapBlocks() - beforeLoad;
 
-    const long before = LiveHeapBlocks();
-    {
+    const auto runOverlay = [this] {
         CSnowWindow snow;
         ASSERT_TRUE(snow.Create(nullptr));
-        RunUntil(5000);  // rows come and flakes fall out
+        RunUntil(desktop.now() + 5000);  // rows come and flakes fall out
         DestroyWindow(snow.m_hWnd);
-    }
+    };
+    runOverlay();  // the platform's own tables and queues grow to their size
+    scripted_random::Reset();
+    const long before = LiveHeapBlocks();
+    runOverlay();
     EXPECT_EQ(LiveHeapBlocks() - before, 12 * keptPerImage);
 }
 
