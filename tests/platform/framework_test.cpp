@@ -79,15 +79,20 @@ TEST(CArray, OutOfBoundsAccessThrowsTheInvalidArgumentException) {
     EXPECT_EQ(array.GetAt(0), &b);
     EXPECT_EQ(array.GetSize(), 2);
 
-    for (INT_PTR bad : {INT_PTR{-1}, INT_PTR{2}, INT_PTR{100}}) {
+    // The framework's exceptions are thrown by pointer; the catcher deletes them.
+    const auto throwsInvalidArgument = [](auto&& access) {
         try {
-            array.GetAt(bad);
-            ADD_FAILURE() << "no exception for index " << bad;
+            access();
         } catch (CException* e) {
-            EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CInvalidArgException)));
+            const bool invalidArgument = e->IsKindOf(RUNTIME_CLASS(CInvalidArgException));
             e->Delete();
+            return invalidArgument;
         }
-        EXPECT_THROW(array.RemoveAt(bad), CInvalidArgException*);
+        return false;
+    };
+    for (INT_PTR bad : {INT_PTR{-1}, INT_PTR{2}, INT_PTR{100}}) {
+        EXPECT_TRUE(throwsInvalidArgument([&] { array.GetAt(bad); })) << "GetAt " << bad;
+        EXPECT_TRUE(throwsInvalidArgument([&] { array.RemoveAt(bad); })) << "RemoveAt " << bad;
     }
     array.RemoveAll();
     EXPECT_EQ(array.GetSize(), 0);
