@@ -1,46 +1,139 @@
 #!/usr/bin/env bash
-# CPU used by tivorel and by the X server in steady state on a 1920 x 1080
-# Xvfb desktop with openbox and xcompmgr, read from /proc.
-#   bench/x11_cpu_usage.sh <tivorel binary> [runs=3] [warm-up s=25] [measure s=30]
-# The snow reaches steady state once the first row has fallen to the bottom
-# (about 22 s). Prints each run and the median, in percent of one core.
+# tivorel side by side with xsnow (snow only), on the same Xvfb desktops:
+# openbox with xcompmgr, openbox alone, and a bare server. Runs are
+# interleaved (every desktop and program once, then again) so that the load
+# of a shared machine falls on both alike, and the table gives medians.
+#   bench/x11_cpu_usage.sh <tivorel binary> [runs=3] [warm-up s=25] [measure s=30] [size=1920x1080]
+# Environment: DESKTOPS (default "composited openbox bare"), PROGRAMS
+# (default "tivorel xsnow"), OVERLAY_UPDATES (the helper built as
+# build/bench/overlay_updates).
+#
+# CPU is in percent of one core, from /proc over the measured seconds after
+# the warm-up (the snow is steady once its first row has reached the bottom,
+# about 22 s at 1080 rows). RSS is the client's at the end. Updates per
+# second and the share of the window sent per update are counted on the X
+# side with DAMAGE, for tivorel's overlay.
+#
+# xsnow is only a yardstick: this script installs it when it is missing
+# (as root, or through sudo) and skips it when it cannot.
 set -euo pipefail
-program=${1:?usage: $0 <tivorel binary> [runs] [warm-up seconds] [measure seconds]}
+program=$(realpath "${1:?usage: $0 <tivorel binary> [runs] [warm-up seconds] [measure seconds] [size]}")
 runs=${2:-3}
 warmup=${3:-25}
 measure=${4:-30}
+size=${5:-1920x1080}
+desktops=${DESKTOPS:-composited openbox bare}
+programs=${PROGRAMS:-tivorel xsnow}
+updates_tool=${OVERLAY_UPDATES:-$(dirname "$program")/bench/overlay_updates}
 hz=$(getconf CLK_TCK)
+export PATH=$PATH:/usr/games
+xsnow_options=(-noconfig -nomenu -nosanta -notrees -showbirds 0 -nometeors -stars 0 -moon 0 -aurora 0)
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+if [[ " $programs " == *" xsnow "* ]] && ! command -v xsnow >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
+    if ! { DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xsnow >/dev/null 2>&1 ||
+           { $sudo apt-get update -qq >/dev/null 2>&1 &&
+             DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xsnow >/dev/null 2>&1; }; }; then
+        echo "xsnow is not installed and could not be installed: measuring tivorel alone" >&2
+        programs=${programs//xsnow/}
+    fi
+fi
+[ -x "$updates_tool" ] || { echo "no overlay_updates helper at $updates_tool (build the overlay_updates target)" >&2; exit 1; }
 
-one_run() {
-    local display=":$((90 + RANDOM % 100))"
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    local xvfb=$!
-    sleep 1
-    DISPLAY=$display openbox >/dev/null 2>&1 &
-    local wm=$!
-    DISPLAY=$display xcompmgr >/dev/null 2>&1 &
-    local cm=$!
-    sleep 1
-    DISPLAY=$display "$program" >/dev/null 2>&1 &
-    local app=$!
-    sleep "$warmup"
-    local a0 x0 a1 x1
-    a0=$(ticks $app); x0=$(ticks $xvfb)
-    sleep "$measure"
-    a1=$(ticks $app); x1=$(ticks $xvfb)
-    kill $app $cm $wm $xvfb 2>/dev/null || true
-    wait $app $cm $wm $xvfb 2>/dev/null || true
-    awk -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v s="$measure" -v hz="$hz" \
-        'BEGIN { printf "%.1f %.1f\n", 100 * a / (s * hz), 100 * x / (s * hz) }'
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+rss_mib() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status" 2>/dev/null || echo 0; }
+percent() { awk -v t="$1" -v s="$measure" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * t / (s * hz) }'; }
+
+free_display() {
+    local n
+    for n in $(seq 90 190); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo ":$n"; return; }
+    done
+    echo "no free X display number" >&2
+    exit 1
 }
 
-results=()
-for i in $(seq "$runs"); do
-    r=$(one_run)
-    echo "run $i: tivorel ${r% *}%  Xvfb ${r#* }%"
-    results+=("$r")
+# Prints: cpu of client, X server, compositor; rss; updates/s; % sent per update.
+one_run() {
+    local desktop=$1 name=$2
+    local display
+    display=$(free_display)
+    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    local xvfb=$! wm="" cm=""
+    for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    if [ "$desktop" != bare ]; then
+        DISPLAY=$display openbox >/dev/null 2>&1 &
+        wm=$!
+    fi
+    if [ "$desktop" = composited ]; then
+        DISPLAY=$display xcompmgr >/dev/null 2>&1 &
+        cm=$!
+    fi
+    sleep 1
+    if [ "$name" = tivorel ]; then
+        DISPLAY=$display "$program" >/dev/null 2>&1 &
+    else
+        DISPLAY=$display xsnow "${xsnow_options[@]}" >/dev/null 2>&1 &
+    fi
+    local app=$!
+    sleep "$warmup"
+    local counter="" updates_file
+    updates_file=$(mktemp)
+    if [ "$name" = tivorel ]; then
+        DISPLAY=$display "$updates_tool" "$app" "$measure" >"$updates_file" 2>/dev/null &
+        counter=$!
+    fi
+    local a0 x0 c0=0 a1 x1 c1=0
+    a0=$(ticks $app); x0=$(ticks $xvfb); [ -z "$cm" ] || c0=$(ticks $cm)
+    sleep "$measure"
+    a1=$(ticks $app); x1=$(ticks $xvfb); [ -z "$cm" ] || c1=$(ticks $cm)
+    local rss
+    rss=$(rss_mib $app)
+    [ -z "$counter" ] || wait "$counter" || true
+    local updates="- -"
+    [ -s "$updates_file" ] && updates=$(cat "$updates_file")
+    rm -f "$updates_file"
+    kill $app $cm $wm $xvfb 2>/dev/null || true
+    wait $app $cm $wm $xvfb 2>/dev/null || true
+    echo "$(percent $((a1 - a0))) $(percent $((x1 - x0))) $(percent $((c1 - c0))) $rss $updates"
+}
+
+echo "tivorel: $program; screen $size; $runs runs of ${warmup} s warm-up + ${measure} s; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+results=$(mktemp)
+for run in $(seq "$runs"); do
+    for desktop in $desktops; do
+        for name in $programs; do
+            r=$(one_run "$desktop" "$name")
+            echo "run $run  $desktop  $name: client/X/compositor % $(echo "$r" | cut -d' ' -f1-3), RSS $(echo "$r" | cut -d' ' -f4) MiB, updates/s and % sent $(echo "$r" | cut -d' ' -f5-)"
+            echo "$desktop $name $r" >>"$results"
+        done
+    done
 done
-printf '%s\n' "${results[@]}" | sort -n -k1 | awk -v n="$runs" '{ a[NR] = $1 } END { printf "median tivorel: %s%%\n", a[int((n + 1) / 2)] }'
-printf '%s\n' "${results[@]}" | sort -n -k2 | awk -v n="$runs" '{ x[NR] = $2 } END { printf "median Xvfb:    %s%%\n", x[int((n + 1) / 2)] }'
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "Medians of $runs runs, CPU in % of one core:"
+echo
+echo "| desktop | program | client | X server | compositor | total | RSS MiB | updates/s | % of window sent per update |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for desktop in $desktops; do
+    for name in $programs; do
+        awk -v d="$desktop" -v p="$name" '
+            function median(col,   n, i, j, t, v) {
+                n = 0
+                for (i = 1; i <= rows; i++) if (cell[i, col] != "-") v[++n] = cell[i, col] + 0
+                if (n == 0) return "-"
+                for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+                return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+            }
+            $1 == d && $2 == p {
+                ++rows
+                for (c = 3; c <= 8; c++) cell[rows, c] = $c
+                cell[rows, 9] = $3 + $4 + $5
+            }
+            END {
+                printf "| %s | %s | %s | %s | %s | %.1f | %s | %s | %s |\n", d, p, median(3), median(4), median(5), median(9), median(6), median(7), median(8)
+            }' "$results"
+    done
+done
+rm -f "$results"
