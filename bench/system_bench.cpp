@@ -1,10 +1,13 @@
 // The work that the program repeats while it runs: a snowfall step, a full
 // render of the overlay, one turned flake, and a mascot tick that changes
-// nothing on screen.
+// nothing on screen; and the floor that the overlay's update is held to.
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/tivorel_app.h"
 #include "headless/headless_desktop.h"
@@ -72,6 +75,21 @@ void BM_OverlayUpdate(benchmark::State& state) {
     snow.DestroyWindow();
 }
 BENCHMARK(BM_OverlayUpdate)->Unit(benchmark::kMillisecond);
+
+// The least that a full-screen update could cost: clear one 1920 x 1080
+// ARGB frame and copy it once. OverlayUpdate is read against this.
+void BM_FrameMemoryFloor(benchmark::State& state) {
+    const std::size_t pixels = std::size_t{1920} * 1080;
+    std::vector<std::uint32_t> frame(pixels, 1), shown(pixels, 1);
+    for (auto _ : state) {
+        std::memset(frame.data(), 0, pixels * sizeof(std::uint32_t));
+        std::memcpy(shown.data(), frame.data(), pixels * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(shown.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * pixels * sizeof(std::uint32_t));
+}
+BENCHMARK(BM_FrameMemoryFloor)->Unit(benchmark::kMillisecond);
 
 void BM_CreateRotatedBitmap(benchmark::State& state) {
     tagAnimationImage flake;
