@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -42,6 +43,15 @@ struct SurfaceView {
     }
 };
 
+// Where a surface may hold anything but transparent black: rectangles in
+// the surface's coordinates (they may overlap), or the whole of it. The
+// core knows every place it drew into a surface, so a backend can compare
+// and send just these places and what it showed there last time.
+struct DrawnArea {
+    bool whole = true;
+    std::vector<RECT> rects;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -71,7 +81,8 @@ public:
     // window's size follows the surface. With clickThrough no pixel takes
     // input; otherwise pixels of alpha 0 let the pointer through to what
     // lies below.
-    virtual void present(WindowRecord& w, const SurfaceView& surface) = 0;
+    // Outside `drawn` every pixel of the surface is 0.
+    virtual void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) = 0;
     // Unmaps the window until its next present().
     virtual void hideWindow(WindowRecord& w) = 0;
     // Shows the record's title where the desktop names windows.

@@ -1,6 +1,7 @@
 // Device contexts, DIB sections and layered-window updates. A memory DC
 // holds one bitmap at a time; the imaging classes draw into the DIB
 // selected there, and UpdateLayeredWindow shows a part of it on a window.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -14,6 +15,9 @@ namespace {
 
 // The largest side Cairo draws on; it also keeps a DIB's size well inside int.
 constexpr LONG kMaxDibSide = 32767;
+// Past this many drawings a section counts as drawn all over: clearing and
+// comparing it whole is then as cheap as following each one.
+constexpr std::size_t kMaxDrawnRects = 4096;
 
 struct GdiBitmap {
     std::unique_ptr<DibSection> dib;  // null for the stock placeholder
@@ -35,6 +39,11 @@ struct GdiTable {
     std::unordered_map<std::uintptr_t, DeviceContext> dcs;
     std::unordered_map<std::uintptr_t, GdiBitmap> bitmaps;
     HGDIOBJ stockBitmap;  // what a new memory DC holds: selectable anywhere, never freed
+    // The last section freed whose memory the program never held. A window
+    // updated every tick makes and frees a section of one size each time:
+    // reusing the memory saves mapping and zeroing megabytes, since only
+    // what was drawn on it needs clearing.
+    std::unique_ptr<DibSection> spare;
 
     GdiTable() { stockBitmap = addBitmap(nullptr); }
 
@@ -79,6 +88,31 @@ SurfaceView DibSection::view() const {
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(width) * sizeof(std::uint32_t);
     if (!bottomUp) return {bits.get(), rowBytes, width, height};
     return {bits.get() + static_cast<std::ptrdiff_t>(height - 1) * width, -rowBytes, width, height};
+}
+
+void DibSection::markDrawn(RECT r) {
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, width);
+    r.bottom = std::min<LONG>(r.bottom, height);
+    if (drawn.whole || r.left >= r.right || r.top >= r.bottom) return;
+    if (drawn.rects.size() == kMaxDrawnRects) {
+        drawn = {true, {}};
+        return;
+    }
+    drawn.rects.push_back(r);
+}
+
+void DibSection::clearDrawn() {
+    if (drawn.whole) {
+        std::fill_n(bits.get(), static_cast<std::size_t>(width) * height, 0u);
+    } else {
+        const SurfaceView pixels = view();
+        for (const RECT& r : drawn.rects)
+            for (LONG y = r.top; y < r.bottom; ++y)
+                std::fill_n(const_cast<std::uint32_t*>(pixels.row(y)) + r.left, r.right - r.left, 0u);
+    }
+    drawn = {bitsHeld, {}};
 }
 
 DibSection* selectedDib(HDC hdc) {
@@ -127,11 +161,18 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits
     const std::int64_t height = header.biHeight < 0 ? -std::int64_t{header.biHeight} : header.biHeight;
     if (width <= 0 || height <= 0 || width > platform::kMaxDibSide || height > platform::kMaxDibSide) return nullptr;
 
+    std::unique_ptr<platform::DibSection>& spare = gdiTable().spare;
+    if (!ppvBits && spare && spare->width == width && spare->height == height) {
+        spare->clearDrawn();
+        return static_cast<HBITMAP>(gdiTable().addBitmap(std::move(spare)));
+    }
     std::unique_ptr<std::uint32_t[]> bits(new (std::nothrow) std::uint32_t[width * height]());
     if (!bits) return nullptr;
     if (ppvBits) *ppvBits = bits.get();
+    const bool held = ppvBits != nullptr;
     auto dib = std::make_unique<platform::DibSection>(platform::DibSection{
-        static_cast<int>(width), static_cast<int>(height), header.biHeight > 0, std::move(bits)});
+        static_cast<int>(width), static_cast<int>(height), held && header.biHeight > 0, held, std::move(bits),
+        platform::DrawnArea{held, {}}});
     return static_cast<HBITMAP>(gdiTable().addBitmap(std::move(dib)));
 }
 
@@ -152,6 +193,7 @@ BOOL DeleteObject(HGDIOBJ ho) {
     platform::GdiBitmap* bitmap = gdiTable().findBitmap(ho);
     if (!bitmap || bitmap->selectedInto) return FALSE;
     if (ho == gdiTable().stockBitmap) return TRUE;  // stock objects are never freed; deleting one is harmless
+    if (!bitmap->dib->bitsHeld) gdiTable().spare = std::move(bitmap->dib);
     gdiTable().bitmaps.erase(reinterpret_cast<std::uintptr_t>(ho));
     return TRUE;
 }
@@ -176,6 +218,12 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
     if (pptDst) platform::moveWindowTo(hWnd, pptDst->x, pptDst->y);
     platform::SurfaceView whole = dib->view();
     platform::SurfaceView part{whole.row(src.y) + src.x, whole.strideBytes, psize->cx, psize->cy};
-    platform::presentSurface(hWnd, part);
+    platform::DrawnArea drawn{dib->drawn.whole, {}};
+    for (const RECT& r : dib->drawn.rects) {
+        const RECT inPart{std::max(r.left, src.x) - src.x, std::max(r.top, src.y) - src.y,
+                          std::min(r.right, src.x + psize->cx) - src.x, std::min(r.bottom, src.y + psize->cy) - src.y};
+        if (inPart.left < inPart.right && inPart.top < inPart.bottom) drawn.rects.push_back(inPart);
+    }
+    platform::presentSurface(hWnd, part, drawn);
     return TRUE;
 }

@@ -1,5 +1,7 @@
 // Drawing images onto the DIB selected into a device context, or onto
 // another image, through a world transform.
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "core/gdi_objects.h"
@@ -33,6 +35,26 @@ cairo_surface_t* surfaceOnDib(const platform::DibSection& dib, cairo_matrix_t& b
     return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(dib.bits.get()),
                                                CAIRO_FORMAT_ARGB32, dib.width, dib.height,
                                                dib.width * static_cast<int>(sizeof(std::uint32_t)));
+}
+
+// The display pixels that drawing a sourceWidth x sourceHeight picture
+// through `toDisplay` may touch: its rectangle grown by one source pixel,
+// which bilinear sampling can reach past the edge.
+RECT reach(const cairo_matrix_t& toDisplay, int sourceWidth, int sourceHeight) {
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (double u : {-1.0, sourceWidth + 1.0}) {
+        for (double v : {-1.0, sourceHeight + 1.0}) {
+            double x = u, y = v;
+            cairo_matrix_transform_point(&toDisplay, &x, &y);
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    // Clamped first: a picture drawn far off the surface must not overflow LONG.
+    const auto pixel = [](double v) { return static_cast<LONG>(std::clamp(v, -1.0e6, 1.0e6)); };
+    return {pixel(std::floor(left)), pixel(std::floor(top)), pixel(std::ceil(right)), pixel(std::ceil(bottom))};
 }
 
 }  // namespace
@@ -79,11 +101,19 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     if (!m_target || !image || !image->m_pixels) return SetStatus(InvalidParameter);
     if (width <= 0 || height <= 0) return Ok;
 
+    cairo_surface_t* source = image->m_pixels->surface;
+    const int sourceWidth = cairo_image_surface_get_width(source);
+    const int sourceHeight = cairo_image_surface_get_height(source);
     cairo_surface_t* surface;
     cairo_matrix_t toSurface = m_target->world;
     if (m_target->hdc) {
-        const platform::DibSection* dib = platform::selectedDib(m_target->hdc);
+        platform::DibSection* dib = platform::selectedDib(m_target->hdc);
         if (!dib) return SetStatus(InvalidParameter);
+        cairo_matrix_t toDisplay;
+        cairo_matrix_init(&toDisplay, static_cast<double>(width) / sourceWidth, 0, 0,
+                          static_cast<double>(height) / sourceHeight, x, y);
+        cairo_matrix_multiply(&toDisplay, &toDisplay, &m_target->world);
+        dib->markDrawn(reach(toDisplay, sourceWidth, sourceHeight));
         cairo_matrix_t base;
         surface = surfaceOnDib(*dib, base);
         cairo_matrix_multiply(&toSurface, &m_target->world, &base);
@@ -91,9 +121,6 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         surface = cairo_surface_reference(m_target->picture);
     }
 
-    cairo_surface_t* source = image->m_pixels->surface;
-    const int sourceWidth = cairo_image_surface_get_width(source);
-    const int sourceHeight = cairo_image_surface_get_height(source);
     cairo_t* cr = cairo_create(surface);
     cairo_set_matrix(cr, &toSurface);
     cairo_translate(cr, x, y);

@@ -97,12 +97,12 @@ void moveWindowTo(HWND hwnd, int x, int y) {
     backend().moveWindow(*w);
 }
 
-void presentSurface(HWND hwnd, const SurfaceView& surface) {
+void presentSurface(HWND hwnd, const SurfaceView& surface, const DrawnArea& drawn) {
     WindowRecord* w = findWindow(hwnd);
     if (w == nullptr) return;
     w->rect.right = w->rect.left + surface.width;
     w->rect.bottom = w->rect.top + surface.height;
-    backend().present(*w, surface);
+    backend().present(*w, surface, drawn);
 }
 
 void hideWindow(HWND hwnd) {

@@ -55,7 +55,7 @@ std::vector<HWND> liveWindows();
 // Moves a window and tells the backend (pointer-driven moves, positioned updates).
 void moveWindowTo(HWND hwnd, int x, int y);
 // Shows a surface on a window and records its new size.
-void presentSurface(HWND hwnd, const SurfaceView& surface);
+void presentSurface(HWND hwnd, const SurfaceView& surface, const DrawnArea& drawn = DrawnArea{});
 // Takes a window off the screen until its next surface.
 void hideWindow(HWND hwnd);
 void setWindowTitle(HWND hwnd, const std::string& utf8);

@@ -1,6 +1,7 @@
 // The backend interface over the virtual desktop.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/backend.h"
 #include "core/window_table.h"
@@ -31,14 +32,26 @@ public:
     // The record's rect is the window's place; nothing else to move.
     void moveWindow(WindowRecord&) override {}
 
-    void present(WindowRecord& w, const SurfaceView& surface) override {
+    // Copies only what was drawn now or last time: everywhere else both
+    // surfaces are transparent.
+    void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override {
         HeadlessWindow& part = *HeadlessWindow::of(&w);
         Image& shown = part.surface;
-        shown.width = surface.width;
-        shown.height = surface.height;
-        shown.pixels.resize(static_cast<std::size_t>(surface.width) * surface.height);
-        for (int y = 0; y < surface.height; ++y)
-            std::copy_n(surface.row(y), surface.width, shown.pixels.begin() + std::ptrdiff_t(y) * surface.width);
+        const auto copy = [&](const RECT& r) {
+            for (LONG y = r.top; y < r.bottom; ++y)
+                std::copy(surface.row(y) + r.left, surface.row(y) + r.right,
+                          shown.pixels.begin() + std::ptrdiff_t(y) * shown.width + r.left);
+        };
+        if (drawn.whole || part.drawn.whole || shown.width != surface.width || shown.height != surface.height) {
+            shown.width = surface.width;
+            shown.height = surface.height;
+            shown.pixels.resize(static_cast<std::size_t>(surface.width) * surface.height);
+            copy({0, 0, surface.width, surface.height});
+        } else {
+            for (const DrawnArea* area : {&std::as_const(part.drawn), &drawn})
+                for (const RECT& r : area->rects) copy(r);
+        }
+        part.drawn = drawn;
         part.mapped = true;
         ++part.presents;
     }

@@ -123,6 +123,7 @@ struct HeadlessWindow final : BackendWindow {
     bool mapped = false;
     int presents = 0;
     Image surface;
+    DrawnArea drawn;  // of the surface shown
 
     static HeadlessWindow* of(const WindowRecord* w);  // null for a null or unknown window
 };

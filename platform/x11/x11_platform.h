@@ -106,7 +106,7 @@ public:
     bool createWindow(WindowRecord& w, const WindowRecord* owner) override;
     void destroyWindow(WindowRecord& w) override;
     void moveWindow(WindowRecord& w) override;
-    void present(WindowRecord& w, const SurfaceView& surface) override;
+    void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
     void hideWindow(WindowRecord& w) override;
     void setTitle(WindowRecord& w) override;
     std::uint64_t now() override;

@@ -128,7 +128,7 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
     w.shapeStale = false;
 }
 
-void X11Backend::present(WindowRecord& record, const SurfaceView& surface) {
+void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea&) {
     X11Window& w = part(record);
     if (surface.width <= 0 || surface.height <= 0)
         return;
