@@ -1,6 +1,6 @@
 // The pixel scans behind present(). The snow overlay covers the screen but
-// only a few dozen small flakes change between two of its frames, so only
-// the tiles that changed go to the server.
+// only its flakes change between two frames, so only the places drawn on,
+// and of those the rows that changed, go to the server.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -9,10 +9,6 @@
 
 namespace platform::x11 {
 namespace {
-
-// Changes are gathered per band of kTile rows and per kTile-wide column in
-// it; neighbouring changed columns of a band go up as one rectangle.
-constexpr int kTile = 32;
 
 bool visible(std::uint32_t pixel) { return (pixel >> 24) != 0; }
 
@@ -25,45 +21,26 @@ bool masksDiffer(const std::uint32_t* a, const std::uint32_t* b, int count) {
 
 }  // namespace
 
-std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const MutableSurface& to, bool& maskChanged) {
+std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const MutableSurface& to,
+                                          const std::vector<RECT>& areas, bool& maskChanged) {
     std::vector<XRectangle> changed;
     maskChanged = false;
-    const int columns = (from.width + kTile - 1) / kTile;
-    std::vector<char> dirty(columns);
-
-    for (int bandTop = 0; bandTop < from.height; bandTop += kTile) {
-        const int bandEnd = std::min(bandTop + kTile, from.height);
-        int firstRow = bandEnd, lastRow = -1;
-        std::fill(dirty.begin(), dirty.end(), 0);
-        for (int y = bandTop; y < bandEnd; ++y) {
-            const std::uint32_t* src = from.row(y);
-            std::uint32_t* dst = to.row(y);
-            for (int c = 0; c < columns; ++c) {
-                const int x = c * kTile;
-                const int count = std::min(kTile, from.width - x);
-                if (std::memcmp(src + x, dst + x, count * sizeof *src) == 0)
-                    continue;
-                maskChanged = maskChanged || masksDiffer(src + x, dst + x, count);
-                std::memcpy(dst + x, src + x, count * sizeof *src);
-                dirty[c] = 1;
-                firstRow = std::min(firstRow, y);
-                lastRow = y;
-            }
-        }
-        for (int c = 0; c < columns;) {
-            if (!dirty[c]) {
-                ++c;
+    for (const RECT& area : areas) {
+        const int count = area.right - area.left;
+        int firstRow = area.bottom, lastRow = -1;
+        for (int y = area.top; y < area.bottom; ++y) {
+            const std::uint32_t* src = from.row(y) + area.left;
+            std::uint32_t* dst = to.row(y) + area.left;
+            if (std::memcmp(src, dst, count * sizeof *src) == 0)
                 continue;
-            }
-            const int start = c;
-            while (c < columns && dirty[c])
-                ++c;
-            const int left = start * kTile;
-            const int right = std::min(c * kTile, from.width);
-            changed.push_back({static_cast<short>(left), static_cast<short>(firstRow),
-                               static_cast<unsigned short>(right - left),
-                               static_cast<unsigned short>(lastRow - firstRow + 1)});
+            maskChanged = maskChanged || masksDiffer(src, dst, count);
+            std::memcpy(dst, src, count * sizeof *src);
+            firstRow = std::min(firstRow, y);
+            lastRow = y;
         }
+        if (lastRow >= 0)
+            changed.push_back({static_cast<short>(area.left), static_cast<short>(firstRow),
+                               static_cast<unsigned short>(count), static_cast<unsigned short>(lastRow - firstRow + 1)});
     }
     return changed;
 }

@@ -52,6 +52,7 @@ struct X11Window final : BackendWindow {
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shared = false;
+    DrawnArea shown;           // where the surface in the image was drawn on
     bool shapeStale = true;    // the shapes do not follow the image yet
     bool boundingCut = false;  // the bounding shape is cut to the alpha mask
 };
@@ -89,10 +90,12 @@ struct MutableSurface {
         return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(topRow) + strideBytes * y);
     }
 };
-// Copies the pixels of `from` that differ from `to` into `to`. Returns the
-// areas that changed; `maskChanged` tells whether any pixel went from
-// transparent to visible or back.
-std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const MutableSurface& to, bool& maskChanged);
+// Copies the pixels of `from` that differ from `to` within `areas` (the
+// only places where the two may differ) into `to`. Returns, per area that
+// changed, its columns over the rows that changed; `maskChanged` tells
+// whether any pixel went from transparent to visible or back.
+std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const MutableSurface& to,
+                                          const std::vector<RECT>& areas, bool& maskChanged);
 // The pixels with alpha > 0 as rectangles: one per run of such pixels in a
 // row, with identical consecutive rows merged into one band (YX-banded).
 std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels);

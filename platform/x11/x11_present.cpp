@@ -114,11 +114,13 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
     if (!redo && w.boundingCut == cut)
         return;
 
+    // A window that takes no input needs no scan for its input shape.
+    const bool input = redo && !record.clickThrough && !record.tooltip;
     std::vector<XRectangle> visible;
-    if (redo || cut)
+    if (input || cut)
         visible = visibleRectangles(viewOf(w.image));
     const int count = static_cast<int>(visible.size());
-    if (redo && !record.clickThrough && !record.tooltip)
+    if (input)
         XShapeCombineRectangles(m_display, w.id, ShapeInput, 0, 0, visible.data(), count, ShapeSet, YXBanded);
     if (cut)
         XShapeCombineRectangles(m_display, w.id, ShapeBounding, 0, 0, visible.data(), count, ShapeSet, YXBanded);
@@ -128,7 +130,7 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
     w.shapeStale = false;
 }
 
-void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea&) {
+void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea& drawn) {
     X11Window& w = part(record);
     if (surface.width <= 0 || surface.height <= 0)
         return;
@@ -137,6 +139,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         freeImage(w);
         if (!makeImage(w, surface.width, surface.height))
             return;  // nothing to show it from; the window keeps its last picture
+        w.shown = DrawnArea{};  // compared whole
         w.shapeStale = true;
         if (surface.width != w.width || surface.height != w.height) {
             w.width = surface.width;
@@ -153,22 +156,39 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         m_nextCompositorCheck = now() + 1000;
     }
 
+    // Only where something was drawn, now or in the surface shown, can the
+    // two differ: elsewhere both are transparent.
+    std::vector<RECT> areas;
+    if (drawn.whole || w.shown.whole) {
+        areas.push_back({0, 0, surface.width, surface.height});
+    } else {
+        areas = w.shown.rects;
+        areas.insert(areas.end(), drawn.rects.begin(), drawn.rects.end());
+    }
+    w.shown = drawn;
     bool maskChanged = false;
     const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w.image->data), w.image->bytes_per_line};
-    const std::vector<XRectangle> changed = copyChangedPixels(surface, shadow, maskChanged);
-    updateShapes(record, maskChanged);
+    const std::vector<XRectangle> changed = copyChangedPixels(surface, shadow, areas, maskChanged);
 
     if (!w.mapped) {
+        updateShapes(record, maskChanged);
         XMapWindow(m_display, w.id);
         // Some window managers place a window their own way on map.
         w.moveSerial = NextRequest(m_display);
         XMoveWindow(m_display, w.id, w.position.x, w.position.y);
         w.mapped = true;
         raiseOurWindows();
+        for (const XRectangle& r : changed)
+            putPixels(w, r.x, r.y, r.width, r.height);
+    } else {
+        // Pixels first, then the shape: an area that the new shape uncovers
+        // must never show before its pixels are there. The window has no
+        // background, so the server leaves such an area as it was until
+        // the Expose that follows repaints it from the image.
+        for (const XRectangle& r : changed)
+            putPixels(w, r.x, r.y, r.width, r.height);
+        updateShapes(record, maskChanged);
     }
-    // A window just mapped is painted whole when its Expose arrives.
-    for (const XRectangle& r : changed)
-        putPixels(w, r.x, r.y, r.width, r.height);
 
     // The server must have read the segment before the next present writes to it.
     XSync(m_display, False);

@@ -82,12 +82,14 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     XSetWindowAttributes attributes{};
     attributes.colormap = m_colormap;
     attributes.border_pixel = 0;
-    attributes.background_pixel = 0;
+    // No background: the server paints nothing where a window is exposed,
+    // so a shape that grows never flashes a colour before our pixels.
+    attributes.background_pixmap = None;
     attributes.override_redirect = w->overrideRedirect;
     attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
                             LeaveWindowMask | StructureNotifyMask | ExposureMask;
     w->id = XCreateWindow(m_display, m_root, w->position.x, w->position.y, w->width, w->height, 0, 32,
-                          InputOutput, m_visual, CWColormap | CWBorderPixel | CWBackPixel | CWOverrideRedirect | CWEventMask,
+                          InputOutput, m_visual, CWColormap | CWBorderPixel | CWBackPixmap | CWOverrideRedirect | CWEventMask,
                           &attributes);
     if (!w->id)
         return false;

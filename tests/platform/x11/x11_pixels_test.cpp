@@ -1,5 +1,5 @@
-// What goes to the X server after an update: the changed tiles, and the
-// shape cut from the alpha mask.
+// What goes to the X server after an update: the changed rows of the drawn
+// areas, and the shape cut from the alpha mask.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,21 +65,24 @@ TEST(VisibleRectangles, RunsOfVisiblePixelsWithIdenticalRowsMergedIntoBands) {
     EXPECT_TRUE(platform::x11::visibleRectangles(Picture({"....", "...."}).view()).empty());
 }
 
-TEST(CopyChangedPixels, SendsOnlyTheChangedTilesAndNoticesMaskChanges) {
+TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsTheirChangedRows) {
     struct Case {
         const char* name;
-        std::vector<std::pair<int, int>> changes;  // pixels given a new colour
+        std::vector<RECT> areas;
+        std::vector<std::pair<int, int>> changes;  // pixels given a new colour, inside the areas
         std::uint32_t colour;
         std::vector<Rect> expected;
         bool maskChanged;
     } cases[] = {
-        {"nothing changed", {}, 0, {}, false},
-        {"colour only", {{40, 5}}, 0x40101011, {{32, 5, 32, 1}}, false},
-        {"appears", {{41, 5}}, 0xFF000000, {{32, 5, 32, 1}}, true},
-        {"disappears", {{40, 5}}, 0, {{32, 5, 32, 1}}, true},
-        {"neighbouring tiles in a band merge", {{10, 3}, {40, 7}}, 0xFF000000, {{0, 3, 64, 5}}, true},
-        {"the last tile is narrower", {{68, 40}}, 0xFF000000, {{64, 40, 6, 1}}, true},
-        {"separate bands", {{1, 1}, {1, 33}}, 0xFF000000, {{0, 1, 32, 1}, {0, 33, 32, 1}}, true},
+        {"nothing changed", {{30, 2, 50, 9}}, {}, 0, {}, false},
+        {"colour only", {{30, 2, 50, 9}}, {{40, 5}}, 0x40101011, {{30, 5, 20, 1}}, false},
+        {"appears", {{30, 2, 50, 9}}, {{41, 5}}, 0xFF000000, {{30, 5, 20, 1}}, true},
+        {"disappears", {{30, 2, 50, 9}}, {{40, 5}}, 0, {{30, 5, 20, 1}}, true},
+        {"rows between two changes go too", {{30, 2, 50, 9}}, {{31, 3}, {49, 8}}, 0xFF000000, {{30, 3, 20, 6}}, true},
+        {"only the areas that changed", {{0, 0, 10, 10}, {60, 40, 70, 50}}, {{65, 45}}, 0xFF000000,
+         {{60, 45, 10, 1}}, true},
+        {"overlapping areas send a change once", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {{7, 7}}, 0xFF000000,
+         {{0, 7, 10, 1}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +91,8 @@ TEST(CopyChangedPixels, SendsOnlyTheChangedTilesAndNoticesMaskChanges) {
         Picture after = before;
         for (auto [x, y] : c.changes) after.at(x, y) = c.colour;
         bool maskChanged = true;
-        std::vector<Rect> changed = rects(platform::x11::copyChangedPixels(after.view(), before.target(), maskChanged));
+        std::vector<Rect> changed =
+            rects(platform::x11::copyChangedPixels(after.view(), before.target(), c.areas, maskChanged));
         EXPECT_EQ(changed, c.expected);
         EXPECT_EQ(maskChanged, c.maskChanged);
         EXPECT_EQ(before.pixels, after.pixels);  // the copy now matches what was shown
