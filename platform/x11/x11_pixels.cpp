@@ -10,11 +10,12 @@
 namespace platform::x11 {
 namespace {
 
-bool visible(std::uint32_t pixel) { return (pixel >> 24) != 0; }
+bool atLeast(std::uint32_t pixel, unsigned minAlpha) { return (pixel >> 24) >= minAlpha; }
 
+// Either mask that a shape is cut from changed.
 bool masksDiffer(const std::uint32_t* a, const std::uint32_t* b, int count) {
     for (int i = 0; i < count; ++i)
-        if (visible(a[i]) != visible(b[i]))
+        if (atLeast(a[i], 1) != atLeast(b[i], 1) || atLeast(a[i], kHalfOpaque) != atLeast(b[i], kHalfOpaque))
             return true;
     return false;
 }
@@ -45,7 +46,7 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
     return changed;
 }
 
-std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels) {
+std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned minAlpha) {
     std::vector<XRectangle> rectangles;
     std::vector<std::pair<int, int>> runs, bandRuns;  // [left, right) of visible pixels
     int bandTop = 0;
@@ -60,10 +61,10 @@ std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels) {
         const std::uint32_t* row = pixels.row(y);
         runs.clear();
         for (int x = 0; x < pixels.width;) {
-            while (x < pixels.width && !visible(row[x]))
+            while (x < pixels.width && !atLeast(row[x], minAlpha))
                 ++x;
             const int left = x;
-            while (x < pixels.width && visible(row[x]))
+            while (x < pixels.width && atLeast(row[x], minAlpha))
                 ++x;
             if (x > left)
                 runs.emplace_back(left, x);

@@ -93,12 +93,15 @@ struct MutableSurface {
 // Copies the pixels of `from` that differ from `to` within `areas` (the
 // only places where the two may differ) into `to`. Returns, per area that
 // changed, its columns over the rows that changed; `maskChanged` tells
-// whether any pixel went from transparent to visible or back.
+// whether any pixel went from transparent to visible or back, or across
+// half opacity.
 std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const MutableSurface& to,
                                           const std::vector<RECT>& areas, bool& maskChanged);
-// The pixels with alpha > 0 as rectangles: one per run of such pixels in a
-// row, with identical consecutive rows merged into one band (YX-banded).
-std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels);
+// The pixels with alpha of at least minAlpha as rectangles: one per run of
+// such pixels in a row, with identical consecutive rows merged into one
+// band (YX-banded).
+inline constexpr unsigned kHalfOpaque = 128;
+std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned minAlpha = 1);
 
 class X11Backend final : public Backend {
 public:

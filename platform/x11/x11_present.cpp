@@ -116,14 +116,22 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
 
     // A window that takes no input needs no scan for its input shape.
     const bool input = redo && !record.clickThrough && !record.tooltip;
+    // The overlay shows only where its flakes are at least half opaque: the
+    // faint rims, stored premultiplied, would show dark without a
+    // compositor, and each rim row costs the server more rectangles.
+    const unsigned boundingAlpha = record.clickThrough ? kHalfOpaque : 1;
     std::vector<XRectangle> visible;
-    if (input || cut)
+    if (input || (cut && boundingAlpha == 1))
         visible = visibleRectangles(viewOf(w.image));
-    const int count = static_cast<int>(visible.size());
     if (input)
-        XShapeCombineRectangles(m_display, w.id, ShapeInput, 0, 0, visible.data(), count, ShapeSet, YXBanded);
-    if (cut)
-        XShapeCombineRectangles(m_display, w.id, ShapeBounding, 0, 0, visible.data(), count, ShapeSet, YXBanded);
+        XShapeCombineRectangles(m_display, w.id, ShapeInput, 0, 0, visible.data(), static_cast<int>(visible.size()),
+                                ShapeSet, YXBanded);
+    if (cut) {
+        if (boundingAlpha != 1)
+            visible = visibleRectangles(viewOf(w.image), boundingAlpha);
+        XShapeCombineRectangles(m_display, w.id, ShapeBounding, 0, 0, visible.data(), static_cast<int>(visible.size()),
+                                ShapeSet, YXBanded);
+    }
     else if (w.boundingCut || w.shapeStale)
         XShapeCombineMask(m_display, w.id, ShapeBounding, 0, 0, None, ShapeSet);
     w.boundingCut = cut;

@@ -63,6 +63,10 @@ TEST(VisibleRectangles, RunsOfVisiblePixelsWithIdenticalRowsMergedIntoBands) {
     EXPECT_EQ(rects(platform::x11::visibleRectangles(upward)), expected);
 
     EXPECT_TRUE(platform::x11::visibleRectangles(Picture({"....", "...."}).view()).empty());
+
+    // Cut at half opacity, the translucent row splits the band.
+    std::vector<Rect> halfOpaque = {{2, 0, 2, 1}, {6, 0, 1, 1}, {6, 1, 1, 1}, {1, 2, 3, 1}, {0, 4, 1, 1}, {6, 4, 1, 1}};
+    EXPECT_EQ(rects(platform::x11::visibleRectangles(picture.view(), platform::x11::kHalfOpaque)), halfOpaque);
 }
 
 TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsTheirChangedRows) {
@@ -78,6 +82,7 @@ TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsTheirChangedRows) {
         {"colour only", {{30, 2, 50, 9}}, {{40, 5}}, 0x40101011, {{30, 5, 20, 1}}, false},
         {"appears", {{30, 2, 50, 9}}, {{41, 5}}, 0xFF000000, {{30, 5, 20, 1}}, true},
         {"disappears", {{30, 2, 50, 9}}, {{40, 5}}, 0, {{30, 5, 20, 1}}, true},
+        {"crosses half opacity", {{30, 2, 50, 9}}, {{40, 5}}, 0xC0101010, {{30, 5, 20, 1}}, true},
         {"rows between two changes go too", {{30, 2, 50, 9}}, {{31, 3}, {49, 8}}, 0xFF000000, {{30, 3, 20, 6}}, true},
         {"only the areas that changed", {{0, 0, 10, 10}, {60, 40, 70, 50}}, {{65, 45}}, 0xFF000000,
          {{60, 45, 10, 1}}, true},
