@@ -3,10 +3,11 @@
 //   overlay_updates <pid> <seconds>
 // Prints "<updates per second> <percent of the window sent per update>".
 // The window is the program's override-redirect child of the root that
-// covers the screen (found by _NET_WM_PID). DAMAGE reports every drawing
-// on it as a raw rectangle; drawings closer than kBurstGapMs belong to one
-// update, since an animation that ticks every 100 ms sends each frame in
-// one burst.
+// covers the screen (found by _NET_WM_PID); while it is unmapped the program
+// draws its snow on the desktop, and the root window is watched instead.
+// DAMAGE reports every drawing on it as a raw rectangle; drawings closer
+// than kBurstGapMs belong to one update, since an animation that ticks
+// every 100 ms sends each frame in one burst.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
     }
     XWindowAttributes a;
     XGetWindowAttributes(display, overlay, &a);
-    XDamageCreate(display, overlay, XDamageReportRawRectangles);
+    const Window watched = a.map_state == IsViewable ? overlay : DefaultRootWindow(display);
+    XDamageCreate(display, watched, XDamageReportRawRectangles);
     XSync(display, False);
 
     long updates = 0;

@@ -149,6 +149,9 @@ void X11Backend::close() {
     // Windows the program did not destroy lose their X side with the connection.
     for (WindowRecord* w : allWindows())
         destroyWindow(*w);
+    if (m_desktopGc)
+        XFreeGC(m_display, m_desktopGc);
+    m_desktopGc = nullptr;
     XFreeColormap(m_display, m_colormap);
     XCloseDisplay(m_display);
     m_display = nullptr;

@@ -79,4 +79,20 @@ std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned mi
     return rectangles;
 }
 
+void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t alpha = from[i] >> 24;
+        if (alpha == 0 || alpha == 255) {
+            to[i] = from[i];
+            continue;
+        }
+        std::uint32_t pixel = alpha << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t channel = (from[i] >> shift) & 0xff;
+            pixel |= std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha) << shift;
+        }
+        to[i] = pixel;
+    }
+}
+
 }  // namespace platform::x11

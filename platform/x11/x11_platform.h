@@ -6,6 +6,7 @@
 //   x11_window.cpp   window creation, hints, stacking, moves
 //   x11_present.cpp  pushing surfaces (MIT-SHM) and cutting shapes (XShape)
 //   x11_pixels.cpp   the pixel scans behind present: changed areas, alpha mask
+//   x11_desktop.cpp  the overlay's snow drawn on the desktop when no compositor runs
 //   x11_events.cpp   the event loop and its handler table
 //   x11_shell.cpp    opening web addresses with xdg-open
 //
@@ -55,6 +56,7 @@ struct X11Window final : BackendWindow {
     DrawnArea shown;           // where the surface in the image was drawn on
     bool shapeStale = true;    // the shapes do not follow the image yet
     bool boundingCut = false;  // the bounding shape is cut to the alpha mask
+    bool onDesktop = false;    // its pixels are drawn on the root window, not shown in it
 };
 
 struct Atoms {
@@ -102,6 +104,9 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
 // band (YX-banded).
 inline constexpr unsigned kHalfOpaque = 128;
 std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned minAlpha = 1);
+// Premultiplied ARGB32 to straight colour, as a surface without alpha
+// blending must show it: a half-transparent white pixel is white, not grey.
+void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count);
 
 class X11Backend final : public Backend {
 public:
@@ -146,6 +151,11 @@ private:
     void putPixels(X11Window& w, int x, int y, int width, int height);
     void updateShapes(WindowRecord& record, bool maskChanged);
 
+    // x11_desktop.cpp
+    bool desktopTakesOurPixels();
+    void drawOnDesktop(X11Window& w, const std::vector<XRectangle>& changed);
+    void leaveDesktop(X11Window& w);
+
     // x11_events.cpp
     void handle(XEvent& e);
     void onButton(XEvent& e);
@@ -179,6 +189,8 @@ private:
     bool m_insideWayland = false;  // the server is XWayland: a Wayland compositor manages
     std::uint64_t m_nextCompositorCheck = 0;  // on the now() clock
     RECT m_primary{};         // the primary monitor, root coordinates
+    GC m_desktopGc = nullptr;  // draws the overlay's snow on the root window
+    int m_desktopPixels = -1;  // the root takes our pixels as they are: -1 not asked yet
     POINT m_origin{0, 0};     // root position of the primary monitor's corner
     XContext m_records = 0;   // X window id -> WindowRecord*
 

@@ -178,6 +178,19 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w.image->data), w.image->bytes_per_line};
     const std::vector<XRectangle> changed = copyChangedPixels(surface, shadow, areas, maskChanged);
 
+    // The click-through overlay goes on the desktop itself while no
+    // compositor runs (see x11_desktop.cpp), and back into its window when
+    // one starts.
+    if (record.clickThrough && !record.tooltip && !m_compositing && desktopTakesOurPixels()) {
+        drawOnDesktop(w, changed);
+        XSync(m_display, False);
+        return;
+    }
+    if (w.onDesktop) {
+        leaveDesktop(w);
+        w.shapeStale = true;
+    }
+
     if (!w.mapped) {
         updateShapes(record, maskChanged);
         XMapWindow(m_display, w.id);

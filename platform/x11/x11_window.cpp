@@ -165,6 +165,7 @@ void X11Backend::destroyWindow(WindowRecord& record) {
         m_grab = nullptr;
     if (m_under == record.hwnd)
         m_under = nullptr;
+    leaveDesktop(w);
     freeImage(w);
     XDeleteContext(m_display, w.id, m_records);
     XFreeGC(m_display, w.gc);

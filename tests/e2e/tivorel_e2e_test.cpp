@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -125,18 +126,48 @@ protected:
 };
 
 TEST_P(TivorelOnX, StacksAboveOtherWindowsAndShowsThemThroughTransparentPixels) {
+    // The mascot above the green window that came last.
+    EXPECT_TRUE(eventually([&] { return desktop->stackingIndex(mascot) > desktop->stackingIndex(under); }));
+    EXPECT_TRUE(eventually([&] { return cornerClear(); }));
+    if (GetParam() != Session::OpenboxComposited)
+        return;  // the snow falls on the desktop: see the test below
+
+    // The snow above both, in a window over the whole screen.
     Window overlay = None;  // shown with the first snow step
     ASSERT_TRUE(eventually([&] {
         return (overlay = desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight)) != None;
     }));
     EXPECT_EQ(desktop->rootRect(overlay), (Rect{0, 0, Desktop::kWidth, Desktop::kHeight}));
+    EXPECT_TRUE(eventually([&] { return desktop->stackingIndex(overlay) > desktop->stackingIndex(mascot); }));
+}
 
-    // The mascot above the green window that came last, the snow above both.
-    EXPECT_TRUE(eventually([&] {
-        return desktop->stackingIndex(mascot) > desktop->stackingIndex(under) &&
-               desktop->stackingIndex(overlay) > desktop->stackingIndex(mascot);
-    }));
-    EXPECT_TRUE(eventually([&] { return cornerClear(); }));
+// Without a compositor the snow falls on the desktop, behind the windows:
+// flakes cut where they are at least half opaque, in their own colours, so
+// their edges read white, never the grey or black of alpha left
+// premultiplied. No window of the program's covers the screen.
+TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
+    if (GetParam() == Session::OpenboxComposited)
+        GTEST_SKIP() << "a compositor blends the overlay's alpha";
+    constexpr std::uint32_t kSky = 0x204060;
+    desktop->setRootBackground(kSky);
+    const Rect sky{0, 0, 1200, 900};  // clear of the mascot and the green window
+    std::size_t snow = 0, dim = 0;
+    ASSERT_TRUE(eventually([&] {
+        snow = dim = 0;
+        for (std::uint32_t p : desktop->grab(sky)) {
+            if (p == kSky)
+                continue;
+            ++snow;
+            dim += std::max({p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff}) < 0xc0;
+        }
+        return snow > 2000;
+    })) << snow << " snow pixels";
+    EXPECT_EQ(dim, 0u) << "grey or dark pixels among " << snow << " snow pixels";
+    EXPECT_EQ(desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight), None);
+
+    // Behind the green window: none of its pixels turn white.
+    const Rect green{kMascotRect.x - 100, kMascotRect.y - 100, 100, 340};
+    EXPECT_FALSE(eventually([&] { return greenShare(green) < 1.0; }, 1500)) << "snow over the green window";
 }
 
 TEST_P(TivorelOnX, ClicksPassThroughTheSnowAndTransparentPixelsButNotRabbits) {

@@ -352,6 +352,12 @@ int Desktop::stackingIndex(Window w) const {
     return index;
 }
 
+void Desktop::setRootBackground(unsigned long rgb) {
+    XSetWindowBackground(m_display, DefaultRootWindow(m_display), rgb);
+    XClearWindow(m_display, DefaultRootWindow(m_display));
+    XFlush(m_display);
+}
+
 Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
     const Window w = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), rect.x, rect.y, rect.width,
                                          rect.height, 0, 0, rgb);

@@ -89,6 +89,8 @@ public:
     // A plain opaque window of one colour that reports button presses, with
     // no decorations where a window manager runs.
     Window makeSolidWindow(Rect rect, unsigned long rgb);
+    // Gives the desktop (the root window) a plain colour, painted at once.
+    void setRootBackground(unsigned long rgb);
     bool takePress(Window w);  // a button press reached `w` since the last call
 
     // A native Wayland window of the same green, that takes the whole

@@ -104,4 +104,20 @@ TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsTheirChangedRows) {
     }
 }
 
+TEST(Unpremultiply, ShowsEachPixelInItsOwnColour) {
+    const std::vector<std::uint32_t> premultiplied = {
+        0x00000000,  // transparent stays as it is
+        0xFFFFFFFF,  // opaque too
+        0x80808080,  // half-transparent white
+        0x80402010,  // half-transparent colour
+        0x10101010,  // faint white, rounded to white
+        0x40FF0000,  // channel over alpha (not premultiplied): clamped
+    };
+    const std::vector<std::uint32_t> expected = {0x00000000, 0xFFFFFFFF, 0x80FFFFFF,
+                                                 0x80804020, 0x10FFFFFF, 0x40FF0000};
+    std::vector<std::uint32_t> straight(premultiplied.size());
+    platform::x11::unpremultiply(premultiplied.data(), straight.data(), int(premultiplied.size()));
+    EXPECT_EQ(straight, expected);
+}
+
 }  // namespace
