@@ -22,6 +22,10 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
     reapChildren();
     // XPending sends what we queued and reads what the server sent.
     while (!XPending(m_display)) {
+        if (const int signal = takeStopSignal()) {
+            PostQuitMessage(128 + signal);  // the shell's code for an end by that signal
+            return;
+        }
         int timeout = -1;
         if (deadline != kNoDeadline) {
             const std::uint64_t t = now();

@@ -4,9 +4,11 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -41,6 +43,19 @@ int onXError(Display* display, XErrorEvent* e) {
 
 }  // namespace
 
+// Set by SIGINT, SIGTERM or SIGHUP. The program then ends as if quit from
+// its panel, so that it takes its snow off the desktop on the way out.
+namespace {
+volatile std::sig_atomic_t g_stopSignal = 0;
+void onStopSignal(int signal) { g_stopSignal = signal; }
+}  // namespace
+
+int X11Backend::takeStopSignal() {
+    const int signal = g_stopSignal;
+    g_stopSignal = 0;
+    return signal;
+}
+
 // One copy per display: the first to start owns the selection
 // _TIVOREL_RUNNING with a window of its own, which is never shown. The server
 // gives the selection up when the owner's connection closes, however the
@@ -69,6 +84,12 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     XSetErrorHandler(onXError);
     // xdg-open and the browser it starts must not keep our connection open.
     fcntl(ConnectionNumber(m_display), F_SETFD, FD_CLOEXEC);
+    // Without SA_RESTART, so that a wait for events returns at once.
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 
     m_screen = DefaultScreen(m_display);
     m_root = RootWindow(m_display, m_screen);

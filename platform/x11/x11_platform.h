@@ -130,6 +130,7 @@ private:
     bool claimDisplay();
     std::vector<long> readProperty32(Window window, Atom property, Atom type, long maxItems);
     bool windowManagerRunning();
+    int takeStopSignal();  // a stop signal received since the last call, or 0
 
     // x11_monitor.cpp
     RECT primaryMonitor();  // root coordinates

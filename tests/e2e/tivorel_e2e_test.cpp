@@ -168,6 +168,12 @@ TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
     // Behind the green window: none of its pixels turn white.
     const Rect green{kMascotRect.x - 100, kMascotRect.y - 100, 100, 340};
     EXPECT_FALSE(eventually([&] { return greenShare(green) < 1.0; }, 1500)) << "snow over the green window";
+
+    // Stopped from outside, the program takes its snow away as it ends.
+    kill(desktop->program().pid(), SIGTERM);
+    EXPECT_EQ(desktop->program().waitExit(5000), 128 + SIGTERM);
+    const std::vector<std::uint32_t> after = desktop->grab(sky);
+    EXPECT_EQ(std::count(after.begin(), after.end(), kSky), std::ptrdiff_t(after.size())) << "snow left behind";
 }
 
 TEST_P(TivorelOnX, ClicksPassThroughTheSnowAndTransparentPixelsButNotRabbits) {
