@@ -28,20 +28,29 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
     maskChanged = false;
     for (const RECT& area : areas) {
         const int count = area.right - area.left;
-        int firstRow = area.bottom, lastRow = -1;
+        int firstRow = area.bottom, lastRow = -1, left = count, right = 0;
         for (int y = area.top; y < area.bottom; ++y) {
             const std::uint32_t* src = from.row(y) + area.left;
             std::uint32_t* dst = to.row(y) + area.left;
             if (std::memcmp(src, dst, count * sizeof *src) == 0)
                 continue;
-            maskChanged = maskChanged || masksDiffer(src, dst, count);
-            std::memcpy(dst, src, count * sizeof *src);
+            // The row differs somewhere: narrow the columns to send.
+            int first = 0, last = count;
+            while (src[first] == dst[first])
+                ++first;
+            while (src[last - 1] == dst[last - 1])
+                --last;
+            maskChanged = maskChanged || masksDiffer(src + first, dst + first, last - first);
+            std::memcpy(dst + first, src + first, (last - first) * sizeof *src);
             firstRow = std::min(firstRow, y);
             lastRow = y;
+            left = std::min(left, first);
+            right = std::max(right, last);
         }
         if (lastRow >= 0)
-            changed.push_back({static_cast<short>(area.left), static_cast<short>(firstRow),
-                               static_cast<unsigned short>(count), static_cast<unsigned short>(lastRow - firstRow + 1)});
+            changed.push_back({static_cast<short>(area.left + left), static_cast<short>(firstRow),
+                               static_cast<unsigned short>(right - left),
+                               static_cast<unsigned short>(lastRow - firstRow + 1)});
     }
     return changed;
 }

@@ -94,7 +94,7 @@ struct MutableSurface {
 };
 // Copies the pixels of `from` that differ from `to` within `areas` (the
 // only places where the two may differ) into `to`. Returns, per area that
-// changed, its columns over the rows that changed; `maskChanged` tells
+// changed, the rectangle around its changed pixels; `maskChanged` tells
 // whether any pixel went from transparent to visible or back, or across
 // half opacity.
 std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const MutableSurface& to,

@@ -1,5 +1,5 @@
-// What goes to the X server after an update: the changed rows of the drawn
-// areas, and the shape cut from the alpha mask.
+// What goes to the X server after an update: the changes within the drawn
+// areas, the shape cut from the alpha mask, and straight colours.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,7 +69,7 @@ TEST(VisibleRectangles, RunsOfVisiblePixelsWithIdenticalRowsMergedIntoBands) {
     EXPECT_EQ(rects(platform::x11::visibleRectangles(picture.view(), platform::x11::kHalfOpaque)), halfOpaque);
 }
 
-TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsTheirChangedRows) {
+TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsWhatChangedInThem) {
     struct Case {
         const char* name;
         std::vector<RECT> areas;
@@ -79,15 +79,16 @@ TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsTheirChangedRows) {
         bool maskChanged;
     } cases[] = {
         {"nothing changed", {{30, 2, 50, 9}}, {}, 0, {}, false},
-        {"colour only", {{30, 2, 50, 9}}, {{40, 5}}, 0x40101011, {{30, 5, 20, 1}}, false},
-        {"appears", {{30, 2, 50, 9}}, {{41, 5}}, 0xFF000000, {{30, 5, 20, 1}}, true},
-        {"disappears", {{30, 2, 50, 9}}, {{40, 5}}, 0, {{30, 5, 20, 1}}, true},
-        {"crosses half opacity", {{30, 2, 50, 9}}, {{40, 5}}, 0xC0101010, {{30, 5, 20, 1}}, true},
-        {"rows between two changes go too", {{30, 2, 50, 9}}, {{31, 3}, {49, 8}}, 0xFF000000, {{30, 3, 20, 6}}, true},
+        {"colour only", {{30, 2, 50, 9}}, {{40, 5}}, 0x40101011, {{40, 5, 1, 1}}, false},
+        {"appears", {{30, 2, 50, 9}}, {{41, 5}}, 0xFF000000, {{41, 5, 1, 1}}, true},
+        {"disappears", {{30, 2, 50, 9}}, {{40, 5}}, 0, {{40, 5, 1, 1}}, true},
+        {"crosses half opacity", {{30, 2, 50, 9}}, {{40, 5}}, 0xC0101010, {{40, 5, 1, 1}}, true},
+        {"the rectangle around the changes", {{30, 2, 50, 9}}, {{33, 3}, {47, 8}, {36, 6}}, 0xFF000000,
+         {{33, 3, 15, 6}}, true},
         {"only the areas that changed", {{0, 0, 10, 10}, {60, 40, 70, 50}}, {{65, 45}}, 0xFF000000,
-         {{60, 45, 10, 1}}, true},
-        {"overlapping areas send a change once", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {{7, 7}}, 0xFF000000,
-         {{0, 7, 10, 1}}, true},
+         {{65, 45, 1, 1}}, true},
+        {"overlapping areas send a change once", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {{7, 7}, {8, 8}}, 0xFF000000,
+         {{7, 7, 2, 2}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
