@@ -181,7 +181,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     // The click-through overlay goes on the desktop itself while no
     // compositor runs (see x11_desktop.cpp), and back into its window when
     // one starts.
-    if (record.clickThrough && !record.tooltip && !m_compositing && desktopTakesOurPixels()) {
+    if (record.clickThrough && !record.tooltip && !m_compositing && !m_insideWayland && desktopTakesOurPixels()) {
         drawOnDesktop(w, changed);
         XSync(m_display, False);
         return;

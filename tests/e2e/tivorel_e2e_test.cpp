@@ -119,6 +119,8 @@ protected:
         ASSERT_TRUE(eventually([&] { return panelShown(); })) << "the hover panel did not show";
     }
     bool tooltipShown(const std::string& text) { return desktop->findProgramWindow(text) != None; }
+    // A compositor blends our windows' alpha: xcompmgr, or the Wayland one.
+    bool composited() const { return GetParam() == Session::OpenboxComposited || GetParam() == Session::Sway; }
 
     std::unique_ptr<Desktop> desktop;
     Window mascot = None;
@@ -129,7 +131,7 @@ TEST_P(TivorelOnX, StacksAboveOtherWindowsAndShowsThemThroughTransparentPixels) 
     // The mascot above the green window that came last.
     EXPECT_TRUE(eventually([&] { return desktop->stackingIndex(mascot) > desktop->stackingIndex(under); }));
     EXPECT_TRUE(eventually([&] { return cornerClear(); }));
-    if (GetParam() != Session::OpenboxComposited)
+    if (!composited())
         return;  // the snow falls on the desktop: see the test below
 
     // The snow above both, in a window over the whole screen.
@@ -146,7 +148,7 @@ TEST_P(TivorelOnX, StacksAboveOtherWindowsAndShowsThemThroughTransparentPixels) 
 // their edges read white, never the grey or black of alpha left
 // premultiplied. No window of the program's covers the screen.
 TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
-    if (GetParam() == Session::OpenboxComposited)
+    if (composited())
         GTEST_SKIP() << "a compositor blends the overlay's alpha";
     constexpr std::uint32_t kSky = 0x204060;
     desktop->setRootBackground(kSky);
@@ -166,7 +168,8 @@ TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
     EXPECT_EQ(desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight), None);
 
     // Behind the green window: none of its pixels turn white.
-    const Rect green{kMascotRect.x - 100, kMascotRect.y - 100, 100, 340};
+    const Rect u = desktop->rootRect(under);
+    const Rect green{u.x, u.y, 100, u.height};  // left of the mascot
     EXPECT_FALSE(eventually([&] { return greenShare(green) < 1.0; }, 1500)) << "snow over the green window";
 
     // Stopped from outside, the program takes its snow away as it ends.
