@@ -2,6 +2,7 @@
 // only its flakes change between two frames, so only the places drawn on,
 // and of those the rows that changed, go to the server.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -89,6 +90,13 @@ std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned mi
 }
 
 void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count) {
+    // 255 / alpha in 16.16 fixed point: a multiply per channel, not a division.
+    static const std::array<std::uint32_t, 256> inverse = [] {
+        std::array<std::uint32_t, 256> table{};
+        for (std::uint32_t alpha = 1; alpha < 256; ++alpha)
+            table[alpha] = (255u << 16) / alpha;
+        return table;
+    }();
     for (int i = 0; i < count; ++i) {
         const std::uint32_t alpha = from[i] >> 24;
         if (alpha == 0 || alpha == 255) {
@@ -98,7 +106,7 @@ void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count) {
         std::uint32_t pixel = alpha << 24;
         for (int shift = 0; shift < 24; shift += 8) {
             const std::uint32_t channel = (from[i] >> shift) & 0xff;
-            pixel |= std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha) << shift;
+            pixel |= std::min<std::uint32_t>(255, (channel * inverse[alpha] + 0x8000) >> 16) << shift;
         }
         to[i] = pixel;
     }
