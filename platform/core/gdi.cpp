@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "core/gdi_objects.h"
 #include "core/window_table.h"
@@ -18,6 +19,8 @@ constexpr LONG kMaxDibSide = 32767;
 // Past this many drawings a section counts as drawn all over: clearing and
 // comparing it whole is then as cheap as following each one.
 constexpr std::size_t kMaxDrawnRects = 4096;
+// Window sizes whose freed sections are kept for reuse.
+constexpr std::size_t kMaxSpares = 4;
 
 struct GdiBitmap {
     std::unique_ptr<DibSection> dib;  // null for the stock placeholder
@@ -39,11 +42,29 @@ struct GdiTable {
     std::unordered_map<std::uintptr_t, DeviceContext> dcs;
     std::unordered_map<std::uintptr_t, GdiBitmap> bitmaps;
     HGDIOBJ stockBitmap;  // what a new memory DC holds: selectable anywhere, never freed
-    // The last section freed whose memory the program never held. A window
-    // updated every tick makes and frees a section of one size each time:
-    // reusing the memory saves mapping and zeroing megabytes, since only
-    // what was drawn on it needs clearing.
-    std::unique_ptr<DibSection> spare;
+    // Sections freed whose memory the program never held, the last one of
+    // each size, the latest last. A window updated every tick makes and
+    // frees a section of its size each time: reusing the memory saves
+    // mapping and zeroing megabytes, since only what was drawn on it needs
+    // clearing. One per size, so that the mascot's updates do not evict the
+    // overlay's.
+    std::vector<std::unique_ptr<DibSection>> spares;
+
+    std::unique_ptr<DibSection> takeSpare(std::int64_t width, std::int64_t height) {
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            if ((*it)->width == width && (*it)->height == height) {
+                std::unique_ptr<DibSection> dib = std::move(*it);
+                spares.erase(it);
+                return dib;
+            }
+        }
+        return nullptr;
+    }
+    void keepSpare(std::unique_ptr<DibSection> dib) {
+        takeSpare(dib->width, dib->height);  // an older one of that size goes
+        if (spares.size() == kMaxSpares) spares.erase(spares.begin());
+        spares.push_back(std::move(dib));
+    }
 
     GdiTable() { stockBitmap = addBitmap(nullptr); }
 
@@ -161,10 +182,11 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits
     const std::int64_t height = header.biHeight < 0 ? -std::int64_t{header.biHeight} : header.biHeight;
     if (width <= 0 || height <= 0 || width > platform::kMaxDibSide || height > platform::kMaxDibSide) return nullptr;
 
-    std::unique_ptr<platform::DibSection>& spare = gdiTable().spare;
-    if (!ppvBits && spare && spare->width == width && spare->height == height) {
-        spare->clearDrawn();
-        return static_cast<HBITMAP>(gdiTable().addBitmap(std::move(spare)));
+    if (!ppvBits) {
+        if (std::unique_ptr<platform::DibSection> spare = gdiTable().takeSpare(width, height)) {
+            spare->clearDrawn();
+            return static_cast<HBITMAP>(gdiTable().addBitmap(std::move(spare)));
+        }
     }
     std::unique_ptr<std::uint32_t[]> bits(new (std::nothrow) std::uint32_t[width * height]());
     if (!bits) return nullptr;
@@ -193,7 +215,7 @@ BOOL DeleteObject(HGDIOBJ ho) {
     platform::GdiBitmap* bitmap = gdiTable().findBitmap(ho);
     if (!bitmap || bitmap->selectedInto) return FALSE;
     if (ho == gdiTable().stockBitmap) return TRUE;  // stock objects are never freed; deleting one is harmless
-    if (!bitmap->dib->bitsHeld) gdiTable().spare = std::move(bitmap->dib);
+    if (!bitmap->dib->bitsHeld) gdiTable().keepSpare(std::move(bitmap->dib));
     gdiTable().bitmaps.erase(reinterpret_cast<std::uintptr_t>(ho));
     return TRUE;
 }
