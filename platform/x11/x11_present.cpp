@@ -144,6 +144,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         return;
 
     if (!w.image || surface.width != w.image->width || surface.height != w.image->height) {
+        leaveDesktop(w);
         freeImage(w);
         if (!makeImage(w, surface.width, surface.height))
             return;  // nothing to show it from; the window keeps its last picture

@@ -176,6 +176,7 @@ void X11Backend::destroyWindow(WindowRecord& record) {
 
 void X11Backend::moveWindow(WindowRecord& record) {
     X11Window& w = part(record);
+    leaveDesktop(w);  // snow on the desktop is drawn again at the new place
     w.position = {record.rect.left + m_origin.x, record.rect.top + m_origin.y};
     // ConfigureNotify events made before this request show an older place.
     w.moveSerial = NextRequest(m_display);

@@ -360,7 +360,7 @@ protected:
     void expectPlaces(Rect overlay, Point mascot) {
         Window snow = None;
         EXPECT_TRUE(eventually([&] {
-            snow = desktop->findProgramWindow(overlay.width, overlay.height);
+            snow = desktop->findProgramWindowShownOrNot(overlay.width, overlay.height);
             return snow != None && desktop->rootRect(snow) == overlay;
         })) << "overlay at " << (snow ? desktop->rootRect(snow).x : -1) << ", " << (snow ? desktop->rootRect(snow).y : -1);
         const Rect expected{mascot.x, mascot.y, 400, 240};

@@ -72,15 +72,17 @@ bool viewable(Display* d, Window w) {
     return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
 }
 
-bool isProgramWindow(Display* d, Window w) {
+bool ofProgram(Display* d, Window w) {
     XClassHint hint{};
     if (!XGetClassHint(d, w, &hint))
         return false;
     const bool ours = hint.res_class && std::strcmp(hint.res_class, "tivorel") == 0;
     XFree(hint.res_name);
     XFree(hint.res_class);
-    return ours && viewable(d, w);
+    return ours;
 }
+
+bool isProgramWindow(Display* d, Window w) { return ofProgram(d, w) && viewable(d, w); }
 
 // Depth-first over the window tree: with a window manager our windows sit
 // inside frames.
@@ -311,6 +313,14 @@ Window Desktop::findProgramWindow(int width, int height) const {
         XWindowAttributes a;
         return XGetWindowAttributes(m_display, w, &a) && a.width == width && a.height == height &&
                isProgramWindow(m_display, w);
+    });
+}
+
+Window Desktop::findProgramWindowShownOrNot(int width, int height) const {
+    return findWindow(m_display, DefaultRootWindow(m_display), [&](Window w) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(m_display, w, &a) && a.width == width && a.height == height &&
+               ofProgram(m_display, w);
     });
 }
 

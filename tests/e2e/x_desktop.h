@@ -81,6 +81,9 @@ public:
     // Viewable windows of the program (class "tivorel"), by size or name.
     Window findProgramWindow(int width, int height) const;
     Window findProgramWindow(const std::string& name) const;
+    // Also unmapped: without a compositor the snow's window stays unmapped
+    // (the snow falls on the desktop) but keeps the primary monitor's place.
+    Window findProgramWindowShownOrNot(int width, int height) const;
     Rect rootRect(Window w) const;
     // Position in the root's stacking order (higher is above) of the
     // top-level window that holds `w`: a frame, or `w` itself.
