@@ -14,6 +14,12 @@ set(TIVOREL_SCREENSHOT_URL "https://daroz.example/tivorel-screenshot.png" CACHE 
 # The AppStream component id: the maker's domain, reversed, and the program.
 set(TIVOREL_APP_ID example.daroz.tivorel)
 
+# The addresses go into XML, where & and < have a meaning of their own.
+foreach(name TIVOREL_SITE_URL TIVOREL_SCREENSHOT_URL)
+  string(REPLACE "&" "&amp;" ${name}_XML "${${name}}")
+  string(REPLACE "<" "&lt;" ${name}_XML "${${name}_XML}")
+  string(REPLACE ">" "&gt;" ${name}_XML "${${name}_XML}")
+endforeach()
 configure_file(res/tivorel.metainfo.xml.in ${TIVOREL_APP_ID}.metainfo.xml @ONLY)
 configure_file(docs/tivorel.6.in tivorel.6 @ONLY)
 # Man pages go in compressed; -n leaves the time stamp out, so that a build
