@@ -32,8 +32,7 @@ long windowPid(Display* display, Window window, Atom netWmPid) {
                            &data) == Success &&
         data && count == 1 && format == 32)
         pid = *reinterpret_cast<long*>(data);
-    if (data)
-        XFree(data);
+    if (data) XFree(data);
     return pid;
 }
 
@@ -43,16 +42,14 @@ Window findOverlay(Display* display, long pid) {
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
     Window found = None;
-    if (!XQueryTree(display, RootWindow(display, screen), &root, &parent, &children, &count))
-        return None;
+    if (!XQueryTree(display, RootWindow(display, screen), &root, &parent, &children, &count)) return None;
     for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes a;
         if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect &&
             a.width == DisplayWidth(display, screen) && windowPid(display, children[i], netWmPid) == pid)
             found = children[i];
     }
-    if (children)
-        XFree(children);
+    if (children) XFree(children);
     return found;
 }
 
@@ -78,8 +75,7 @@ int main(int argc, char** argv) {
     Window overlay = None;
     for (int tries = 0; tries < 100 && !overlay; ++tries) {
         overlay = findOverlay(display, pid);
-        if (!overlay)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!overlay) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!overlay) {
         std::fprintf(stderr, "overlay_updates: no screen-sized window of process %ld\n", pid);
@@ -103,11 +99,9 @@ int main(int argc, char** argv) {
         }
         XEvent e;
         XNextEvent(display, &e);
-        if (e.type != damageEvent + XDamageNotify)
-            continue;
+        if (e.type != damageEvent + XDamageNotify) continue;
         const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
-        if (updates == 0 || d.timestamp - lastTime > kBurstGapMs)
-            ++updates;
+        if (updates == 0 || d.timestamp - lastTime > kBurstGapMs) ++updates;
         lastTime = d.timestamp;
         area += static_cast<double>(d.area.width) * d.area.height;
     }

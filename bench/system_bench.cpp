@@ -28,7 +28,8 @@ void ResetDesktop() {
 void FillToCap(SnowWindowProbe& snow) {
     snow.SpawnFlakes(snow.m_nMaxFlakes - snow.m_nFlakeCount);
     for (int i = 0; i < snow.m_nFlakeCount; i++)
-        snow.m_arrFlakes.GetAt(i)->y = static_cast<int>(static_cast<long long>(i) * snow.m_nHeight / snow.m_nFlakeCount);
+        snow.m_arrFlakes.GetAt(i)->y =
+            static_cast<int>(static_cast<long long>(i) * snow.m_nHeight / snow.m_nFlakeCount);
 }
 
 void BM_StepFlakesAtTheCap(benchmark::State& state) {

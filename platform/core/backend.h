@@ -38,8 +38,7 @@ struct SurfaceView {
     int height;
 
     const std::uint32_t* row(int y) const {
-        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(topRow) +
-                                                      strideBytes * y);
+        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(topRow) + strideBytes * y);
     }
 };
 

@@ -192,9 +192,9 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits
     if (!bits) return nullptr;
     if (ppvBits) *ppvBits = bits.get();
     const bool held = ppvBits != nullptr;
-    auto dib = std::make_unique<platform::DibSection>(platform::DibSection{
-        static_cast<int>(width), static_cast<int>(height), held && header.biHeight > 0, held, std::move(bits),
-        platform::DrawnArea{held, {}}});
+    auto dib = std::make_unique<platform::DibSection>(
+        platform::DibSection{static_cast<int>(width), static_cast<int>(height), held && header.biHeight > 0, held,
+                             std::move(bits), platform::DrawnArea{held, {}}});
     return static_cast<HBITMAP>(gdiTable().addBitmap(std::move(dib)));
 }
 
@@ -232,8 +232,8 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
     const platform::DibSection* dib = platform::selectedDib(hdcSrc);
     if (!dib) return FALSE;
     const POINT src = pptSrc ? *pptSrc : POINT{0, 0};
-    if (src.x < 0 || src.y < 0 || psize->cx <= 0 || psize->cy <= 0 ||
-        std::int64_t{src.x} + psize->cx > dib->width || std::int64_t{src.y} + psize->cy > dib->height) {
+    if (src.x < 0 || src.y < 0 || psize->cx <= 0 || psize->cy <= 0 || std::int64_t{src.x} + psize->cx > dib->width ||
+        std::int64_t{src.y} + psize->cy > dib->height) {
         return FALSE;
     }
 

@@ -16,7 +16,7 @@ struct DibSection {
     // others store rows top-down, which Cairo and pixman draw on without a
     // flip (a flipped target sends pixman down its slow paths).
     bool bottomUp;
-    bool bitsHeld;  // the program was given the memory and may write anywhere in it
+    bool bitsHeld;                          // the program was given the memory and may write anywhere in it
     std::unique_ptr<std::uint32_t[]> bits;  // premultiplied ARGB32, zeroed at creation
     // Where the imaging classes drew since the section was made, in display
     // coordinates: everything else is still zero.

@@ -32,8 +32,8 @@ namespace {
 cairo_surface_t* surfaceOnDib(const platform::DibSection& dib, cairo_matrix_t& base) {
     cairo_matrix_init_identity(&base);
     if (dib.bottomUp) cairo_matrix_init(&base, 1, 0, 0, -1, 0, dib.height);
-    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(dib.bits.get()),
-                                               CAIRO_FORMAT_ARGB32, dib.width, dib.height,
+    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(dib.bits.get()), CAIRO_FORMAT_ARGB32,
+                                               dib.width, dib.height,
                                                dib.width * static_cast<int>(sizeof(std::uint32_t)));
 }
 

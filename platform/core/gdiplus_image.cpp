@@ -118,7 +118,6 @@ UINT Image::GetHeight() {
     return m_pixels ? cairo_image_surface_get_height(m_pixels->surface) : 0;
 }
 
-
 Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
     if (!platform::imagingCallAllowed()) {
         SetStatus(GdiplusNotInitialized);

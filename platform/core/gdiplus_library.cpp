@@ -25,10 +25,10 @@ bool imagingCallAllowed() {
 
 Gdiplus::Status statusFromCairo(cairo_status_t status) {
     switch (status) {
-        case CAIRO_STATUS_SUCCESS: return Gdiplus::Ok;
-        case CAIRO_STATUS_NO_MEMORY: return Gdiplus::OutOfMemory;
-        case CAIRO_STATUS_INVALID_SIZE: return Gdiplus::InvalidParameter;
-        default: return Gdiplus::GenericError;
+    case CAIRO_STATUS_SUCCESS: return Gdiplus::Ok;
+    case CAIRO_STATUS_NO_MEMORY: return Gdiplus::OutOfMemory;
+    case CAIRO_STATUS_INVALID_SIZE: return Gdiplus::InvalidParameter;
+    default: return Gdiplus::GenericError;
     }
 }
 

@@ -45,7 +45,6 @@ Status Matrix::GetElements(REAL* m) const {
     return Ok;
 }
 
-
 // Prepend makes `other` act first on points (other * this); Append makes it
 // act last (this * other). cairo_matrix_multiply(r, a, b) applies a, then b.
 Status Matrix::Multiply(const REAL* other, MatrixOrder order) {

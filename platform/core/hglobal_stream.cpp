@@ -39,10 +39,10 @@ public:
     HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override {
         std::int64_t base;
         switch (dwOrigin) {
-            case STREAM_SEEK_SET: base = 0; break;
-            case STREAM_SEEK_CUR: base = static_cast<std::int64_t>(m_position); break;
-            case STREAM_SEEK_END: base = static_cast<std::int64_t>(GlobalSize(m_block)); break;
-            default: return STG_E_INVALIDFUNCTION;
+        case STREAM_SEEK_SET: base = 0; break;
+        case STREAM_SEEK_CUR: base = static_cast<std::int64_t>(m_position); break;
+        case STREAM_SEEK_END: base = static_cast<std::int64_t>(GlobalSize(m_block)); break;
+        default: return STG_E_INVALIDFUNCTION;
         }
         const std::int64_t move = dlibMove.QuadPart;
         if (move < -base || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;

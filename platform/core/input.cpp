@@ -179,8 +179,7 @@ void closeRequested(HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }
 // screen keep their place. Tooltips place themselves each time they show.
 void displayChanged() {
     const SIZE screen = backend().screenSize();
-    for (HWND hwnd : liveWindows())
-        SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(screen.cx, screen.cy));
+    for (HWND hwnd : liveWindows()) SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(screen.cx, screen.cy));
     const RECT area = backend().workArea();
     for (WindowRecord* w : allWindows()) {
         const RECT& r = w->rect;

@@ -54,9 +54,7 @@ ResourceTableRegistration::ResourceTableRegistration(const EmbeddedResource* tab
 
 }  // namespace platform
 
-HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
-    return lpModuleName == nullptr ? platform::programHandle() : nullptr;
-}
+HMODULE GetModuleHandleW(LPCWSTR lpModuleName) { return lpModuleName == nullptr ? platform::programHandle() : nullptr; }
 
 HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
     if (hModule != nullptr && hModule != platform::programHandle()) return nullptr;

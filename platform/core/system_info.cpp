@@ -15,20 +15,16 @@ BOOL SystemParametersInfoW(UINT uiAction, UINT, void* pvParam, UINT) {
 int GetSystemMetrics(int nIndex) {
     SIZE screen = platform::backend().screenSize();
     switch (nIndex) {
-    case SM_CXSCREEN:
-        return screen.cx;
-    case SM_CYSCREEN:
-        return screen.cy;
-    default:
-        return 0;
+    case SM_CXSCREEN: return screen.cx;
+    case SM_CYSCREEN: return screen.cy;
+    default: return 0;
     }
 }
 
 // Opens web addresses (http and https) in the desktop's browser. Anything
 // else is refused: the program only ever opens its maker's site, and a
 // local path or another scheme would let the browser launcher run things.
-HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory,
-                        INT) {
+HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters, LPCWSTR lpDirectory, INT) {
     constexpr std::uintptr_t kFileNotFound = 2;
     constexpr std::uintptr_t kOpened = 33;  // results above 32 mean success
     auto fail = reinterpret_cast<HINSTANCE>(kFileNotFound);

@@ -58,11 +58,8 @@ LRESULT CToolTipCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             Hide();
         }
         return 0;
-    case WM_DESTROY:
-        Hide();
-        return CWnd::WindowProc(message, wParam, lParam);
-    default:
-        return CWnd::WindowProc(message, wParam, lParam);
+    case WM_DESTROY: Hide(); return CWnd::WindowProc(message, wParam, lParam);
+    default: return CWnd::WindowProc(message, wParam, lParam);
     }
 }
 
@@ -97,8 +94,7 @@ void CToolTipCtrl::Relay(const MSG& msg) {
         m_nDismissed = -1;
         Hide();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -75,8 +75,7 @@ int AfxWinMain() {
     std::string message;
     platform::Backend& backend = platform::backend();
     switch (backend.open(message)) {
-    case platform::Backend::OpenResult::opened:
-        break;
+    case platform::Backend::OpenResult::opened: break;
     case platform::Backend::OpenResult::alreadyRunning:
         // The user already has what they asked for: not a failure.
         std::fprintf(stderr, "tivorel: %s\n", message.c_str());

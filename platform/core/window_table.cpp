@@ -58,8 +58,8 @@ std::vector<HWND> liveWindows() {
     return out;
 }
 
-HWND createWindow(CWnd* object, DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
-                  int width, int height, HWND owner) {
+HWND createWindow(CWnd* object, DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                  int height, HWND owner) {
     const WindowClass* windowClass = nullptr;
     if (className != nullptr && (windowClass = findClass(className)) == nullptr) return nullptr;
     const WindowRecord* ownerRecord = findWindow(owner);

@@ -24,15 +24,15 @@ struct WindowRecord {
     const WindowClass* windowClass;  // null for the tooltip windows
     DWORD style;
     DWORD exStyle;
-    HWND owner;          // null for an unowned window
-    RECT rect;           // screen pixels
-    CWnd* object;        // attached framework object, or null
-    std::string title;   // UTF-8
+    HWND owner;         // null for an unowned window
+    RECT rect;          // screen pixels
+    CWnd* object;       // attached framework object, or null
+    std::string title;  // UTF-8
     // What the desktop must do for the window, from its styles.
-    bool topmost;        // above ordinary windows
-    bool toolWindow;     // kept off the taskbar and pager
-    bool clickThrough;   // no pixel takes pointer input
-    bool tooltip;        // a tooltip window: never focused, above everything
+    bool topmost;       // above ordinary windows
+    bool toolWindow;    // kept off the taskbar and pager
+    bool clickThrough;  // no pixel takes pointer input
+    bool tooltip;       // a tooltip window: never focused, above everything
     bool destroying = false;
     std::unique_ptr<BackendWindow> backend;  // made by Backend::createWindow
 };
@@ -40,8 +40,8 @@ struct WindowRecord {
 // Makes a window and attaches the object to it (which may be null). A null
 // class name makes a tooltip window. Null when the class is unknown, the
 // owner is gone or the desktop refuses the window.
-HWND createWindow(CWnd* object, DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
-                  int width, int height, HWND owner);
+HWND createWindow(CWnd* object, DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                  int height, HWND owner);
 // Registers a class; true also when it is already registered.
 bool registerClass(const WNDCLASSW& wc);
 // Lets tests make the next class registration fail.

@@ -13,7 +13,7 @@ MSG g_current{};
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
-ON_WM_NCDESTROY()
+    ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
 CWnd::~CWnd() {
@@ -82,13 +82,10 @@ void CWnd::OnNcDestroy() {
 
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM) {
     switch (Msg) {
-    case WM_CLOSE:
-        DestroyWindow(hWnd);
-        return 0;
+    case WM_CLOSE: DestroyWindow(hWnd); return 0;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION) platform::beginWindowMove(hWnd);
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }

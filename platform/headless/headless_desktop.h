@@ -113,7 +113,7 @@ private:
     std::vector<Step> m_steps;
     POINT m_pointer{0, 0};
     bool m_buttonDown = false;
-    HWND m_grab = nullptr;  // the window pressed on, which has the pointer until the release
+    HWND m_grab = nullptr;            // the window pressed on, which has the pointer until the release
     int m_windowsBeforeFailure = -1;  // -1: no creation is to fail
     std::vector<std::string> m_urls;
 };

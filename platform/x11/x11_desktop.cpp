@@ -33,8 +33,7 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
         XUnmapWindow(m_display, w.id);
         w.mapped = false;
     }
-    if (!m_desktopGc)
-        m_desktopGc = XCreateGC(m_display, m_root, 0, nullptr);
+    if (!m_desktopGc) m_desktopGc = XCreateGC(m_display, m_root, 0, nullptr);
     std::vector<XRectangle> areas = changed;
     if (!w.onDesktop) {
         areas = {{0, 0, static_cast<unsigned short>(w.image->width), static_cast<unsigned short>(w.image->height)}};
@@ -54,15 +53,13 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
         XClearArea(m_display, m_root, x, y, r.width, r.height, False);
         const SurfaceView part{shown.row(r.y) + r.x, shown.strideBytes, r.width, r.height};
         const std::vector<XRectangle> flakes = visibleRectangles(part, kHalfOpaque);
-        if (flakes.empty())
-            continue;
+        if (flakes.empty()) continue;
         straight.resize(static_cast<std::size_t>(r.width) * r.height);
         for (int y = 0; y < r.height; ++y)
             unpremultiply(part.row(y), straight.data() + static_cast<std::size_t>(y) * r.width, r.width);
         XImage* image = XCreateImage(m_display, DefaultVisual(m_display, m_screen), 24, ZPixmap, 0,
                                      reinterpret_cast<char*>(straight.data()), r.width, r.height, 32, 0);
-        if (!image)
-            continue;
+        if (!image) continue;
         image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
         XSetClipRectangles(m_display, m_desktopGc, x, y, const_cast<XRectangle*>(flakes.data()),
                            static_cast<int>(flakes.size()), YXBanded);
@@ -74,8 +71,7 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
 
 // The desktop gets its own picture back where the snow was.
 void X11Backend::leaveDesktop(X11Window& w) {
-    if (!w.onDesktop)
-        return;
+    if (!w.onDesktop) return;
     XClearArea(m_display, m_root, w.position.x, w.position.y, w.width, w.height, False);
     w.onDesktop = false;
 }

@@ -29,16 +29,13 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
         int timeout = -1;
         if (deadline != kNoDeadline) {
             const std::uint64_t t = now();
-            if (t >= deadline)
-                return;
+            if (t >= deadline) return;
             timeout = static_cast<int>(std::min<std::uint64_t>(deadline - t, INT_MAX));
         }
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
         const int ready = poll(&fd, 1, timeout);
-        if (ready == 0)
-            return;
-        if (ready < 0 && errno != EINTR)
-            return;
+        if (ready == 0) return;
+        if (ready < 0 && errno != EINTR) return;
     }
     while (XPending(m_display)) {
         XEvent e;
@@ -82,20 +79,17 @@ void X11Backend::onMotion(XEvent& e) {
     XEvent next;
     if (XEventsQueued(m_display, QueuedAlready) > 0) {
         XPeekEvent(m_display, &next);
-        if (next.type == MotionNotify && next.xmotion.window == e.xmotion.window)
-            return;
+        if (next.type == MotionNotify && next.xmotion.window == e.xmotion.window) return;
     }
     const WindowRecord* w = recordOf(e.xmotion.window);
-    if (!w)
-        return;
+    if (!w) return;
     reportPointer(m_grab ? m_grab : w->hwnd, e.xmotion.x_root, e.xmotion.y_root);
 }
 
 void X11Backend::onCrossing(XEvent& e) {
     const XCrossingEvent& c = e.xcrossing;
     const WindowRecord* w = recordOf(c.window);
-    if (!w)
-        return;
+    if (!w) return;
     // A grab by someone else (the window manager's move loop, a menu) takes
     // the pointer from us even though it has not moved: from then on we hear
     // nothing of it, so it counts as gone until the grab ends.
@@ -109,8 +103,7 @@ void X11Backend::onCrossing(XEvent& e) {
 void X11Backend::onButton(XEvent& e) {
     const XButtonEvent& b = e.xbutton;
     const WindowRecord* w = recordOf(b.window);
-    if (!w || b.button != Button1)
-        return;
+    if (!w || b.button != Button1) return;
     const POINT at = toScreen(b.x_root, b.y_root);
     if (e.type == ButtonPress) {
         m_grab = w->hwnd;
@@ -122,8 +115,7 @@ void X11Backend::onButton(XEvent& e) {
     input::buttonChanged(target, false, at, now());
     // Crossings during the grab were told to the grabbing window only; now
     // the pointer belongs to whatever lies under it.
-    if (m_under != target)
-        reportPointer(m_under, b.x_root, b.y_root);
+    if (m_under != target) reportPointer(m_under, b.x_root, b.y_root);
 }
 
 void X11Backend::onConfigure(XEvent& e) {
@@ -139,8 +131,7 @@ void X11Backend::onConfigure(XEvent& e) {
         // Another program's window (or a window manager's frame) may have
         // come over ours. Other override-redirect windows (menus, another
         // instance's overlay) keep their place, or two would fight.
-        if (!c.override_redirect)
-            raiseOurWindows();
+        if (!c.override_redirect) raiseOurWindows();
         return;
     }
     if (!record || c.event != c.window || c.serial < part(*record).moveSerial)
@@ -152,27 +143,23 @@ void X11Backend::onConfigure(XEvent& e) {
     if (!c.send_event && w.reparented) {
         Window child;
         int x, y;
-        if (!XTranslateCoordinates(m_display, w.id, m_root, 0, 0, &x, &y, &child))
-            return;
+        if (!XTranslateCoordinates(m_display, w.id, m_root, 0, 0, &x, &y, &child)) return;
         at = {x, y};
     }
-    if (at.x == w.position.x && at.y == w.position.y)
-        return;
+    if (at.x == w.position.x && at.y == w.position.y) return;
     w.position = at;
     input::windowMoved(record->hwnd, toScreen(at.x, at.y));
 }
 
 void X11Backend::onMap(XEvent& e) {
-    if (e.xmap.event == m_root && !e.xmap.override_redirect && !recordOf(e.xmap.window))
-        raiseOurWindows();
+    if (e.xmap.event == m_root && !e.xmap.override_redirect && !recordOf(e.xmap.window)) raiseOurWindows();
 }
 
 // Without a compositor, uncovered parts of a window must be painted again;
 // with one, a window is exposed once when it first shows.
 void X11Backend::onExpose(XEvent& e) {
     WindowRecord* record = recordOf(e.xexpose.window);
-    if (!record || !part(*record).image)
-        return;
+    if (!record || !part(*record).image) return;
     X11Window& w = part(*record);
     const int right = std::min(e.xexpose.x + e.xexpose.width, w.image->width);
     const int bottom = std::min(e.xexpose.y + e.xexpose.height, w.image->height);
@@ -182,13 +169,11 @@ void X11Backend::onExpose(XEvent& e) {
 
 void X11Backend::onReparent(XEvent& e) {
     WindowRecord* record = recordOf(e.xreparent.window);
-    if (!record)
-        return;
+    if (!record) return;
     X11Window& w = part(*record);
     w.reparented = e.xreparent.parent != m_root;
     // A window manager that exits hands its windows back to the root.
-    if (!w.reparented)
-        m_wmRunning = windowManagerRunning();
+    if (!w.reparented) m_wmRunning = windowManagerRunning();
 }
 
 void X11Backend::onProperty(XEvent& e) {
@@ -199,8 +184,7 @@ void X11Backend::onProperty(XEvent& e) {
 void X11Backend::onClientMessage(XEvent& e) {
     const XClientMessageEvent& m = e.xclient;
     if (m.message_type != m_atoms.wmProtocols || static_cast<Atom>(m.data.l[0]) != m_atoms.wmDeleteWindow) return;
-    if (const WindowRecord* w = recordOf(m.window))
-        input::closeRequested(w->hwnd);
+    if (const WindowRecord* w = recordOf(m.window)) input::closeRequested(w->hwnd);
 }
 
 }  // namespace platform::x11

@@ -33,8 +33,7 @@ int onIoError(Display*) {
 int onXError(Display* display, XErrorEvent* e) {
     // Our windows can be gone before a request about them reaches the server
     // (an owner destroyed first, a race with the window manager): harmless.
-    if (e->error_code == BadWindow || e->error_code == BadDrawable)
-        return 0;
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
     char text[128];
     XGetErrorText(display, e->error_code, text, sizeof text);
     std::fprintf(stderr, "tivorel: X error: %s (request %d.%d)\n", text, e->request_code, e->minor_code);
@@ -66,8 +65,7 @@ bool X11Backend::claimDisplay() {
     // Looking and taking as one step: two copies started together cannot both win.
     XGrabServer(m_display);
     const bool free = XGetSelectionOwner(m_display, running) == None;
-    if (free)
-        XSetSelectionOwner(m_display, running, owner, CurrentTime);
+    if (free) XSetSelectionOwner(m_display, running, owner, CurrentTime);
     XUngrabServer(m_display);
     XFlush(m_display);
     return free;
@@ -88,8 +86,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 
     m_screen = DefaultScreen(m_display);
     m_root = RootWindow(m_display, m_screen);
@@ -115,25 +112,53 @@ Backend::OpenResult X11Backend::open(std::string& error) {
 
     const std::string cmSelection = "_NET_WM_CM_S" + std::to_string(m_screen);
     const char* names[] = {
-        "UTF8_STRING", "_NET_WM_NAME", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-        "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_PID", "_MOTIF_WM_HINTS",
-        "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_MOVERESIZE", "_NET_WORKAREA",
-        "_NET_CURRENT_DESKTOP", cmSelection.c_str(), "WM_PROTOCOLS", "WM_DELETE_WINDOW",
+        "UTF8_STRING",
+        "_NET_WM_NAME",
+        "_NET_WM_STATE",
+        "_NET_WM_STATE_ABOVE",
+        "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_STATE_SKIP_PAGER",
+        "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_UTILITY",
+        "_NET_WM_WINDOW_TYPE_TOOLTIP",
+        "_NET_WM_PID",
+        "_MOTIF_WM_HINTS",
+        "_NET_SUPPORTING_WM_CHECK",
+        "_NET_SUPPORTED",
+        "_NET_WM_MOVERESIZE",
+        "_NET_WORKAREA",
+        "_NET_CURRENT_DESKTOP",
+        cmSelection.c_str(),
+        "WM_PROTOCOLS",
+        "WM_DELETE_WINDOW",
     };
     Atom* slots[] = {
-        &m_atoms.utf8String, &m_atoms.netWmName, &m_atoms.netWmState, &m_atoms.netWmStateAbove,
-        &m_atoms.netWmStateSkipTaskbar, &m_atoms.netWmStateSkipPager, &m_atoms.netWmWindowType,
-        &m_atoms.netWmWindowTypeNormal, &m_atoms.netWmWindowTypeUtility, &m_atoms.netWmWindowTypeTooltip,
-        &m_atoms.netWmPid, &m_atoms.motifWmHints, &m_atoms.netSupportingWmCheck, &m_atoms.netSupported,
-        &m_atoms.netWmMoveresize, &m_atoms.netWorkarea, &m_atoms.netCurrentDesktop, &m_atoms.netWmCm,
-        &m_atoms.wmProtocols, &m_atoms.wmDeleteWindow,
+        &m_atoms.utf8String,
+        &m_atoms.netWmName,
+        &m_atoms.netWmState,
+        &m_atoms.netWmStateAbove,
+        &m_atoms.netWmStateSkipTaskbar,
+        &m_atoms.netWmStateSkipPager,
+        &m_atoms.netWmWindowType,
+        &m_atoms.netWmWindowTypeNormal,
+        &m_atoms.netWmWindowTypeUtility,
+        &m_atoms.netWmWindowTypeTooltip,
+        &m_atoms.netWmPid,
+        &m_atoms.motifWmHints,
+        &m_atoms.netSupportingWmCheck,
+        &m_atoms.netSupported,
+        &m_atoms.netWmMoveresize,
+        &m_atoms.netWorkarea,
+        &m_atoms.netCurrentDesktop,
+        &m_atoms.netWmCm,
+        &m_atoms.wmProtocols,
+        &m_atoms.wmDeleteWindow,
     };
     static_assert(std::size(names) == std::size(slots));
     Atom atoms[std::size(names)];
     XInternAtoms(m_display, const_cast<char**>(names), std::size(names), False, atoms);
-    for (std::size_t i = 0; i < std::size(slots); ++i)
-        *slots[i] = atoms[i];
+    for (std::size_t i = 0; i < std::size(slots); ++i) *slots[i] = atoms[i];
 
     m_hasShm = XShmQueryExtension(m_display);
     int event, err;
@@ -157,21 +182,17 @@ Backend::OpenResult X11Backend::open(std::string& error) {
 
     // Modes and monitors that change while we run (the overlay follows the
     // primary monitor, the mascot stays on screen).
-    if (m_hasRandr)
-        XRRSelectInput(m_display, m_root, RRScreenChangeNotifyMask);
+    if (m_hasRandr) XRRSelectInput(m_display, m_root, RRScreenChangeNotifyMask);
     m_primary = primaryMonitor();
     m_origin = {m_primary.left, m_primary.top};
     return OpenResult::opened;
 }
 
 void X11Backend::close() {
-    if (!m_display)
-        return;
+    if (!m_display) return;
     // Windows the program did not destroy lose their X side with the connection.
-    for (WindowRecord* w : allWindows())
-        destroyWindow(*w);
-    if (m_desktopGc)
-        XFreeGC(m_display, m_desktopGc);
+    for (WindowRecord* w : allWindows()) destroyWindow(*w);
+    if (m_desktopGc) XFreeGC(m_display, m_desktopGc);
     m_desktopGc = nullptr;
     XFreeColormap(m_display, m_colormap);
     XCloseDisplay(m_display);
@@ -191,15 +212,14 @@ std::vector<long> X11Backend::readProperty32(Window window, Atom property, Atom 
     unsigned long count, after;
     unsigned char* data = nullptr;
     std::vector<long> items;
-    if (XGetWindowProperty(m_display, window, property, 0, maxItems, False, type, &actualType, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(m_display, window, property, 0, maxItems, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
         actualType == type && format == 32) {
         // Xlib hands 32-bit items over as C longs.
         const long* values = reinterpret_cast<const long*>(data);
         items.assign(values, values + count);
     }
-    if (data)
-        XFree(data);
+    if (data) XFree(data);
     return items;
 }
 
@@ -207,8 +227,7 @@ std::vector<long> X11Backend::readProperty32(Window window, Atom property, Atom 
 // a stale property left by a manager that died fails the second check.
 bool X11Backend::windowManagerRunning() {
     const std::vector<long> check = readProperty32(m_root, m_atoms.netSupportingWmCheck, XA_WINDOW, 1);
-    if (check.empty())
-        return false;
+    if (check.empty()) return false;
     const Window child = static_cast<Window>(check[0]);
     const std::vector<long> self = readProperty32(child, m_atoms.netSupportingWmCheck, XA_WINDOW, 1);
     return !self.empty() && static_cast<Window>(self[0]) == child;

@@ -19,25 +19,21 @@ namespace platform::x11 {
 // marked primary on Xvfb). Without XRandR, the whole root window.
 RECT X11Backend::primaryMonitor() {
     RECT rect{0, 0, DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
-    if (!m_hasRandr)
-        return rect;
+    if (!m_hasRandr) return rect;
     if (m_hasRandrMonitors) {
         int count = 0;
         if (XRRMonitorInfo* monitors = XRRGetMonitors(m_display, m_root, True, &count)) {
             const XRRMonitorInfo* chosen = count > 0 ? &monitors[0] : nullptr;
             for (int i = 0; i < count; ++i)
-                if (monitors[i].primary)
-                    chosen = &monitors[i];
+                if (monitors[i].primary) chosen = &monitors[i];
             if (chosen && chosen->width > 0 && chosen->height > 0)
                 rect = {chosen->x, chosen->y, chosen->x + chosen->width, chosen->y + chosen->height};
             XRRFreeMonitors(monitors);
-            if (chosen)
-                return rect;
+            if (chosen) return rect;
         }
     }
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(m_display, m_root);
-    if (!resources)
-        return rect;
+    if (!resources) return rect;
 
     RRCrtc crtc = None;
     if (const RROutput primary = XRRGetOutputPrimary(m_display, m_root)) {
@@ -48,8 +44,7 @@ RECT X11Backend::primaryMonitor() {
     }
     for (int i = 0; crtc == None && i < resources->ncrtc; ++i) {
         if (XRRCrtcInfo* info = XRRGetCrtcInfo(m_display, resources, resources->crtcs[i])) {
-            if (info->mode != None && info->noutput > 0)
-                crtc = resources->crtcs[i];
+            if (info->mode != None && info->noutput > 0) crtc = resources->crtcs[i];
             XRRFreeCrtcInfo(info);
         }
     }
@@ -69,13 +64,10 @@ RECT X11Backend::primaryMonitor() {
 // names its outputs "XWAYLAND0", "XWAYLAND1", ...
 bool X11Backend::insideWayland() {
     int opcode, event, error;
-    if (XQueryExtension(m_display, "XWAYLAND", &opcode, &event, &error))
-        return true;
-    if (!m_hasRandr)
-        return false;
+    if (XQueryExtension(m_display, "XWAYLAND", &opcode, &event, &error)) return true;
+    if (!m_hasRandr) return false;
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(m_display, m_root);
-    if (!resources)
-        return false;
+    if (!resources) return false;
     bool found = false;
     for (int i = 0; !found && i < resources->noutput; ++i) {
         if (XRROutputInfo* output = XRRGetOutputInfo(m_display, resources, resources->outputs[i])) {
@@ -123,8 +115,7 @@ RECT X11Backend::workArea() {
         const long* e = &entries[4 * index];
         const RECT free{std::max<LONG>(area.left, e[0]), std::max<LONG>(area.top, e[1]),
                         std::min<LONG>(area.right, e[0] + e[2]), std::min<LONG>(area.bottom, e[1] + e[3])};
-        if (free.left < free.right && free.top < free.bottom)
-            area = free;
+        if (free.left < free.right && free.top < free.bottom) area = free;
     }
     return {area.left - m_origin.x, area.top - m_origin.y, area.right - m_origin.x, area.bottom - m_origin.y};
 }

@@ -33,14 +33,11 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
         for (int y = area.top; y < area.bottom; ++y) {
             const std::uint32_t* src = from.row(y) + area.left;
             std::uint32_t* dst = to.row(y) + area.left;
-            if (std::memcmp(src, dst, count * sizeof *src) == 0)
-                continue;
+            if (std::memcmp(src, dst, count * sizeof *src) == 0) continue;
             // The row differs somewhere: narrow the columns to send.
             int first = 0, last = count;
-            while (src[first] == dst[first])
-                ++first;
-            while (src[last - 1] == dst[last - 1])
-                --last;
+            while (src[first] == dst[first]) ++first;
+            while (src[last - 1] == dst[last - 1]) --last;
             maskChanged = maskChanged || masksDiffer(src + first, dst + first, last - first);
             std::memcpy(dst + first, src + first, (last - first) * sizeof *src);
             firstRow = std::min(firstRow, y);
@@ -71,13 +68,10 @@ std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned mi
         const std::uint32_t* row = pixels.row(y);
         runs.clear();
         for (int x = 0; x < pixels.width;) {
-            while (x < pixels.width && !atLeast(row[x], minAlpha))
-                ++x;
+            while (x < pixels.width && !atLeast(row[x], minAlpha)) ++x;
             const int left = x;
-            while (x < pixels.width && atLeast(row[x], minAlpha))
-                ++x;
-            if (x > left)
-                runs.emplace_back(left, x);
+            while (x < pixels.width && atLeast(row[x], minAlpha)) ++x;
+            if (x > left) runs.emplace_back(left, x);
         }
         if (runs != bandRuns) {
             closeBand(y);
@@ -93,8 +87,7 @@ void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count) {
     // 255 / alpha in 16.16 fixed point: a multiply per channel, not a division.
     static const std::array<std::uint32_t, 256> inverse = [] {
         std::array<std::uint32_t, 256> table{};
-        for (std::uint32_t alpha = 1; alpha < 256; ++alpha)
-            table[alpha] = (255u << 16) / alpha;
+        for (std::uint32_t alpha = 1; alpha < 256; ++alpha) table[alpha] = (255u << 16) / alpha;
         return table;
     }();
     for (int i = 0; i < count; ++i) {

@@ -40,8 +40,8 @@ struct X11Window final : BackendWindow {
     // Placed and stacked by us: a tooltip, the click-through overlay, or any
     // window made while no window manager ran.
     bool overrideRedirect;
-    bool reparented = false;  // a window manager put it into a frame
-    POINT position;           // root coordinates: last requested or reported
+    bool reparented = false;       // a window manager put it into a frame
+    POINT position;                // root coordinates: last requested or reported
     unsigned long moveSerial = 0;  // request number of our last XMoveWindow
     int width;
     int height;
@@ -181,23 +181,23 @@ private:
     Visual* m_visual = nullptr;
     Colormap m_colormap = 0;
     Atoms m_atoms{};
-    bool m_hasShm = false;    // MIT-SHM offered and working for this connection
+    bool m_hasShm = false;  // MIT-SHM offered and working for this connection
     bool m_hasRandr = false;
-    bool m_hasRandrMonitors = false;  // RandR 1.5
-    int m_randrEvent = 0;             // the extension's first event number
-    bool m_wmRunning = false;  // refreshed when _NET_SUPPORTING_WM_CHECK changes
-    bool m_compositing = false;  // a compositing manager blends our alpha
-    bool m_insideWayland = false;  // the server is XWayland: a Wayland compositor manages
+    bool m_hasRandrMonitors = false;          // RandR 1.5
+    int m_randrEvent = 0;                     // the extension's first event number
+    bool m_wmRunning = false;                 // refreshed when _NET_SUPPORTING_WM_CHECK changes
+    bool m_compositing = false;               // a compositing manager blends our alpha
+    bool m_insideWayland = false;             // the server is XWayland: a Wayland compositor manages
     std::uint64_t m_nextCompositorCheck = 0;  // on the now() clock
-    RECT m_primary{};         // the primary monitor, root coordinates
-    GC m_desktopGc = nullptr;  // draws the overlay's snow on the root window
-    int m_desktopPixels = -1;  // the root takes our pixels as they are: -1 not asked yet
-    POINT m_origin{0, 0};     // root position of the primary monitor's corner
-    XContext m_records = 0;   // X window id -> WindowRecord*
+    RECT m_primary{};                         // the primary monitor, root coordinates
+    GC m_desktopGc = nullptr;                 // draws the overlay's snow on the root window
+    int m_desktopPixels = -1;                 // the root takes our pixels as they are: -1 not asked yet
+    POINT m_origin{0, 0};                     // root position of the primary monitor's corner
+    XContext m_records = 0;                   // X window id -> WindowRecord*
 
     // The pointer, as the core should see it.
-    HWND m_grab = nullptr;    // our window pressed on with button 1, until release
-    HWND m_under = nullptr;   // our window under the pointer, from crossing events
+    HWND m_grab = nullptr;   // our window pressed on with button 1, until release
+    HWND m_under = nullptr;  // our window under the pointer, from crossing events
 
     std::vector<pid_t> m_children;  // xdg-open processes not yet reaped
 };

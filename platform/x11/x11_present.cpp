@@ -32,9 +32,9 @@ SurfaceView viewOf(const XImage* image) {
 bool X11Backend::makeImage(X11Window& w, int width, int height) {
     if (m_hasShm) {
         w.image = XShmCreateImage(m_display, m_visual, 32, ZPixmap, nullptr, &w.shm, width, height);
-        w.shm.shmid = w.image ? shmget(IPC_PRIVATE, static_cast<std::size_t>(w.image->bytes_per_line) * height,
-                                       IPC_CREAT | 0600)
-                              : -1;
+        w.shm.shmid =
+            w.image ? shmget(IPC_PRIVATE, static_cast<std::size_t>(w.image->bytes_per_line) * height, IPC_CREAT | 0600)
+                    : -1;
         if (w.shm.shmid >= 0) {
             w.shm.shmaddr = w.image->data = static_cast<char*>(shmat(w.shm.shmid, nullptr, 0));
             w.shm.readOnly = False;
@@ -53,8 +53,7 @@ bool X11Backend::makeImage(X11Window& w, int width, int height) {
                 w.shared = true;
                 return true;
             }
-            if (w.shm.shmaddr != reinterpret_cast<char*>(-1))
-                shmdt(w.shm.shmaddr);
+            if (w.shm.shmaddr != reinterpret_cast<char*>(-1)) shmdt(w.shm.shmaddr);
         }
         if (w.image) {
             w.image->data = nullptr;
@@ -77,8 +76,7 @@ bool X11Backend::makeImage(X11Window& w, int width, int height) {
 }
 
 void X11Backend::freeImage(X11Window& w) {
-    if (!w.image)
-        return;
+    if (!w.image) return;
     if (w.shared) {
         XShmDetach(m_display, &w.shm);
         XSync(m_display, False);  // the server lets go before we unmap the segment
@@ -111,8 +109,7 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
     X11Window& w = part(record);
     const bool cut = !m_compositing || !w.overrideRedirect;
     const bool redo = w.shapeStale || maskChanged;
-    if (!redo && w.boundingCut == cut)
-        return;
+    if (!redo && w.boundingCut == cut) return;
 
     // A window that takes no input needs no scan for its input shape.
     const bool input = redo && !record.clickThrough && !record.tooltip;
@@ -121,18 +118,15 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
     // compositor, and each rim row costs the server more rectangles.
     const unsigned boundingAlpha = record.clickThrough ? kHalfOpaque : 1;
     std::vector<XRectangle> visible;
-    if (input || (cut && boundingAlpha == 1))
-        visible = visibleRectangles(viewOf(w.image));
+    if (input || (cut && boundingAlpha == 1)) visible = visibleRectangles(viewOf(w.image));
     if (input)
         XShapeCombineRectangles(m_display, w.id, ShapeInput, 0, 0, visible.data(), static_cast<int>(visible.size()),
                                 ShapeSet, YXBanded);
     if (cut) {
-        if (boundingAlpha != 1)
-            visible = visibleRectangles(viewOf(w.image), boundingAlpha);
+        if (boundingAlpha != 1) visible = visibleRectangles(viewOf(w.image), boundingAlpha);
         XShapeCombineRectangles(m_display, w.id, ShapeBounding, 0, 0, visible.data(), static_cast<int>(visible.size()),
                                 ShapeSet, YXBanded);
-    }
-    else if (w.boundingCut || w.shapeStale)
+    } else if (w.boundingCut || w.shapeStale)
         XShapeCombineMask(m_display, w.id, ShapeBounding, 0, 0, None, ShapeSet);
     w.boundingCut = cut;
     w.shapeStale = false;
@@ -140,14 +134,13 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
 
 void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea& drawn) {
     X11Window& w = part(record);
-    if (surface.width <= 0 || surface.height <= 0)
-        return;
+    if (surface.width <= 0 || surface.height <= 0) return;
 
     if (!w.image || surface.width != w.image->width || surface.height != w.image->height) {
         leaveDesktop(w);
         freeImage(w);
         if (!makeImage(w, surface.width, surface.height))
-            return;  // nothing to show it from; the window keeps its last picture
+            return;             // nothing to show it from; the window keeps its last picture
         w.shown = DrawnArea{};  // compared whole
         w.shapeStale = true;
         if (surface.width != w.width || surface.height != w.height) {
@@ -200,15 +193,13 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         XMoveWindow(m_display, w.id, w.position.x, w.position.y);
         w.mapped = true;
         raiseOurWindows();
-        for (const XRectangle& r : changed)
-            putPixels(w, r.x, r.y, r.width, r.height);
+        for (const XRectangle& r : changed) putPixels(w, r.x, r.y, r.width, r.height);
     } else {
         // Pixels first, then the shape: an area that the new shape uncovers
         // must never show before its pixels are there. The window has no
         // background, so the server leaves such an area as it was until
         // the Expose that follows repaints it from the image.
-        for (const XRectangle& r : changed)
-            putPixels(w, r.x, r.y, r.width, r.height);
+        for (const XRectangle& r : changed) putPixels(w, r.x, r.y, r.width, r.height);
         updateShapes(record, maskChanged);
     }
 

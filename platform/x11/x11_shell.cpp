@@ -14,8 +14,7 @@ bool X11Backend::openUrl(const std::string& url) {
     char program[] = "xdg-open";
     char* argv[] = {program, address.data(), nullptr};
     pid_t pid;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
-        return false;  // no xdg-open on PATH
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;  // no xdg-open on PATH
     m_children.push_back(pid);
     return true;
 }

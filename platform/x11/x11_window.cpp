@@ -17,8 +17,8 @@ namespace {
 // Values fixed by the Motif window manager hints and by EWMH.
 constexpr long kMotifHintsDecorations = 1L << 1;  // the decorations field is set
 constexpr long kMotifDecorationsNone = 0;
-constexpr long kNetWmMoveResizeMove = 8;          // _NET_WM_MOVERESIZE_MOVE
-constexpr long kEwmhSourceApplication = 1;        // a request from a normal application
+constexpr long kNetWmMoveResizeMove = 8;    // _NET_WM_MOVERESIZE_MOVE
+constexpr long kEwmhSourceApplication = 1;  // a request from a normal application
 
 }  // namespace
 
@@ -37,8 +37,7 @@ void X11Backend::sendToWindowManager(Window about, Atom message, const std::arra
 
 WindowRecord* X11Backend::recordOf(Window id) {
     XPointer record = nullptr;
-    if (XFindContext(m_display, id, m_records, &record) != 0)
-        return nullptr;
+    if (XFindContext(m_display, id, m_records, &record) != 0) return nullptr;
     return reinterpret_cast<WindowRecord*>(record);
 }
 
@@ -88,11 +87,10 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     attributes.override_redirect = w->overrideRedirect;
     attributes.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
                             LeaveWindowMask | StructureNotifyMask | ExposureMask;
-    w->id = XCreateWindow(m_display, m_root, w->position.x, w->position.y, w->width, w->height, 0, 32,
-                          InputOutput, m_visual, CWColormap | CWBorderPixel | CWBackPixmap | CWOverrideRedirect | CWEventMask,
+    w->id = XCreateWindow(m_display, m_root, w->position.x, w->position.y, w->width, w->height, 0, 32, InputOutput,
+                          m_visual, CWColormap | CWBorderPixel | CWBackPixmap | CWOverrideRedirect | CWEventMask,
                           &attributes);
-    if (!w->id)
-        return false;
+    if (!w->id) return false;
     w->gc = XCreateGC(m_display, w->id, 0, nullptr);
 
     setTitle(w->id, record.title);
@@ -120,7 +118,7 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // A tool window is a utility window, a small persistent helper like a
     // palette, which task lists leave out. Not a dock: window managers pin
     // docks in place (no dragging) and let them reserve screen space.
-    const Atom type = record.tooltip       ? m_atoms.netWmWindowTypeTooltip
+    const Atom type = record.tooltip      ? m_atoms.netWmWindowTypeTooltip
                       : record.toolWindow ? m_atoms.netWmWindowTypeUtility
                                           : m_atoms.netWmWindowTypeNormal;
     XChangeProperty(m_display, w->id, m_atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
@@ -129,8 +127,7 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // Only unowned ordinary windows belong in the taskbar, as on the system
     // the program was written for.
     std::vector<Atom> state;
-    if (record.topmost || record.tooltip)
-        state.push_back(m_atoms.netWmStateAbove);
+    if (record.topmost || record.tooltip) state.push_back(m_atoms.netWmStateAbove);
     if (record.toolWindow || record.owner || record.tooltip) {
         state.push_back(m_atoms.netWmStateSkipTaskbar);
         state.push_back(m_atoms.netWmStateSkipPager);
@@ -143,8 +140,7 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     XSetWMProtocols(m_display, w->id, &m_atoms.wmDeleteWindow, 1);
 
     // An owned window stays above its owner and goes where it goes.
-    if (owner)
-        XSetTransientForHint(m_display, w->id, static_cast<const X11Window&>(*owner->backend).id);
+    if (owner) XSetTransientForHint(m_display, w->id, static_cast<const X11Window&>(*owner->backend).id);
 
     // The overlay and tooltips take no pointer input at all.
     if (record.clickThrough || record.tooltip)
@@ -158,13 +154,10 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
 // Also called for every window left when the connection closes; a window
 // destroyed then has no X part any more.
 void X11Backend::destroyWindow(WindowRecord& record) {
-    if (!record.backend)
-        return;
+    if (!record.backend) return;
     X11Window& w = part(record);
-    if (m_grab == record.hwnd)
-        m_grab = nullptr;
-    if (m_under == record.hwnd)
-        m_under = nullptr;
+    if (m_grab == record.hwnd) m_grab = nullptr;
+    if (m_under == record.hwnd) m_under = nullptr;
     leaveDesktop(w);
     freeImage(w);
     XDeleteContext(m_display, w.id, m_records);
@@ -186,8 +179,7 @@ void X11Backend::moveWindow(WindowRecord& record) {
 
 void X11Backend::hideWindow(WindowRecord& record) {
     X11Window& w = part(record);
-    if (!w.mapped)
-        return;
+    if (!w.mapped) return;
     XUnmapWindow(m_display, w.id);
     XFlush(m_display);
     w.mapped = false;
@@ -207,8 +199,7 @@ void X11Backend::raiseOurWindows() {
     const auto raise = [&](auto&& pick) {
         for (WindowRecord* record : windows) {
             const X11Window& w = part(*record);
-            if (w.mapped && (w.overrideRedirect || !m_wmRunning) && pick(*record))
-                XRaiseWindow(m_display, w.id);
+            if (w.mapped && (w.overrideRedirect || !m_wmRunning) && pick(*record)) XRaiseWindow(m_display, w.id);
         }
     };
     raise([](const WindowRecord& w) { return w.topmost && !w.owner && !w.tooltip; });
@@ -226,8 +217,7 @@ bool X11Backend::wmSupports(Atom hint) {
 // from the button press must go first, or the manager cannot grab.
 bool X11Backend::beginSystemMove(WindowRecord& record, POINT screenPoint) {
     const X11Window& w = part(record);
-    if (w.overrideRedirect || !m_wmRunning || !wmSupports(m_atoms.netWmMoveresize))
-        return false;
+    if (w.overrideRedirect || !m_wmRunning || !wmSupports(m_atoms.netWmMoveresize)) return false;
     XUngrabPointer(m_display, CurrentTime);
     m_grab = nullptr;
 

@@ -31,5 +31,5 @@ protected:
     int m_nWidth;
     int m_nHeight;
     CArray<tagAnimationImage*, tagAnimationImage*> m_arrImages;  // owned records
-    int m_nImageCount;  // m_arrImages' size as last stored
+    int m_nImageCount;                                           // m_arrImages' size as last stored
 };

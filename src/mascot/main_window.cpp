@@ -13,10 +13,9 @@ struct tagFrameEntry {
     int nDelay;
 };
 const tagFrameEntry kFrames[] = {
-    {L"Rabbit01.png", 50}, {L"Rabbit02.png", 7},  {L"Rabbit03.png", 7},  {L"Rabbit04.png", 7},
-    {L"Rabbit05.png", 7},  {L"Rabbit06.png", 50}, {L"Rabbit07.png", 10}, {L"Rabbit08.png", 15},
-    {L"Rabbit09.png", 10}, {L"Rabbit10.png", 15}, {L"Rabbit05.png", 7},  {L"Rabbit04.png", 7},
-    {L"Rabbit03.png", 7},  {L"Rabbit02.png", 7},
+    {L"Rabbit01.png", 50}, {L"Rabbit02.png", 7},  {L"Rabbit03.png", 7},  {L"Rabbit04.png", 7},  {L"Rabbit05.png", 7},
+    {L"Rabbit06.png", 50}, {L"Rabbit07.png", 10}, {L"Rabbit08.png", 15}, {L"Rabbit09.png", 10}, {L"Rabbit10.png", 15},
+    {L"Rabbit05.png", 7},  {L"Rabbit04.png", 7},  {L"Rabbit03.png", 7},  {L"Rabbit02.png", 7},
 };
 
 const int kTimerId = 1;
@@ -56,8 +55,8 @@ BOOL CMainWindow::Create() {
     m_nWidth = 400;
     m_nHeight = 240;
     if (!CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kWindowClassName, kWindowTitle,
-                  WS_POPUP | WS_VISIBLE | WS_SYSMENU, rcWork.right - m_nWidth, rcWork.bottom - m_nHeight,
-                  m_nWidth, m_nHeight, nullptr, nullptr, nullptr))
+                  WS_POPUP | WS_VISIBLE | WS_SYSMENU, rcWork.right - m_nWidth, rcWork.bottom - m_nHeight, m_nWidth,
+                  m_nHeight, nullptr, nullptr, nullptr))
         return FALSE;
 
     m_wndToolTip.Create(this, TTS_ALWAYSTIP);
@@ -89,8 +88,7 @@ void CMainWindow::LoadFrames() {
 }
 
 void CMainWindow::Draw(Gdiplus::Graphics& graphics) {
-    if (m_bHover)
-        graphics.DrawImage(m_pBackground->pImage, 0, 0, m_pBackground->cx, m_pBackground->cy);
+    if (m_bHover) graphics.DrawImage(m_pBackground->pImage, 0, 0, m_pBackground->cx, m_pBackground->cy);
     // The frame stands on the window's bottom edge.
     tagAnimationImage* pFrame = m_arrImages.GetAt(m_nFrame);
     graphics.DrawImage(pFrame->pImage, 0, m_nHeight - pFrame->cy, pFrame->cx, pFrame->cy);
@@ -169,14 +167,9 @@ void CMainWindow::OnLButtonUp(UINT nFlags, CPoint point) {
     CWnd::OnLButtonUp(nFlags, point);
     switch (HitTest(point)) {
     case 0:
-    case 1:
-        ShellExecuteW(nullptr, L"Open", kSiteUrl, nullptr, nullptr, SW_SHOW);
-        break;
-    case 2:
-        PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
-        break;
-    default:
-        break;
+    case 1: ShellExecuteW(nullptr, L"Open", kSiteUrl, nullptr, nullptr, SW_SHOW); break;
+    case 2: PostMessageW(m_hWnd, WM_CLOSE, 0, 0); break;
+    default: break;
     }
 }
 

@@ -41,12 +41,12 @@ protected:
     afx_msg LRESULT OnMouseHover(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
 
-    BOOL m_bHover;                    // the pointer rests on the window: the panel shows
-    tagAnimationImage* m_pBackground;  // the panel image; owned
-    int m_nFrame;                     // index of the current entry
-    int m_nFrameTicks;                // hold of the current entry
-    int m_nTick;                      // ticks counted in the current entry
-    BOOL m_bTracking;                 // a hover and leave report is asked for
+    BOOL m_bHover;                                         // the pointer rests on the window: the panel shows
+    tagAnimationImage* m_pBackground;                      // the panel image; owned
+    int m_nFrame;                                          // index of the current entry
+    int m_nFrameTicks;                                     // hold of the current entry
+    int m_nTick;                                           // ticks counted in the current entry
+    BOOL m_bTracking;                                      // a hover and leave report is asked for
     CArray<tagDUIControl*, tagDUIControl*> m_arrControls;  // owned
     int m_nControlCount;
     CToolTipCtrl m_wndToolTip;

@@ -54,9 +54,8 @@ BOOL CSnowWindow::Create(HWND hWndOwner) {
     m_nHeight = GetSystemMetrics(SM_CYSCREEN);
     // WS_EX_TRANSPARENT: every mouse action passes to the windows below, also
     // over a flake. As an owned window it stays above the mascot.
-    if (!CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST, kWindowClassName,
-                  kWindowTitle, WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 0, m_nWidth, m_nHeight, hWndOwner,
-                  nullptr, nullptr))
+    if (!CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST, kWindowClassName, kWindowTitle,
+                  WS_POPUP | WS_VISIBLE | WS_SYSMENU, 0, 0, m_nWidth, m_nHeight, hWndOwner, nullptr, nullptr))
         return FALSE;
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -41,7 +41,7 @@ protected:
     afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
 
     CArray<tagAnimationImage*, tagAnimationImage*> m_arrFlakes;  // owned; images borrowed
-    int m_nFlakeCount;  // m_arrFlakes' size as last stored
-    int m_nColumns;     // flakes per row
-    int m_nMaxFlakes;   // cap on live flakes
+    int m_nFlakeCount;                                           // m_arrFlakes' size as last stored
+    int m_nColumns;                                              // flakes per row
+    int m_nMaxFlakes;                                            // cap on live flakes
 };

@@ -25,23 +25,19 @@ std::string findFile(const std::string& dir, const std::string& prefix, const st
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
         const std::string name = entry.path().filename();
-        if (name.starts_with(prefix) && !name.ends_with(notSuffix))
-            return entry.path();
+        if (name.starts_with(prefix) && !name.ends_with(notSuffix)) return entry.path();
     }
     return {};
 }
 
 // The user that sway runs as: ourselves, or kUser when we are root.
 passwd* swayUser() {
-    if (geteuid() != 0)
-        return getpwuid(geteuid());
-    if (passwd* user = getpwnam(Sway::kUser))
-        return user;
+    if (geteuid() != 0) return getpwuid(geteuid());
+    if (passwd* user = getpwnam(Sway::kUser)) return user;
     // Tests running side by side may race to make it: the loser's useradd
     // fails, and the user is there all the same.
     Process({"useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", Sway::kUser}).waitExit(10000);
-    if (passwd* user = getpwnam(Sway::kUser))
-        return user;
+    if (passwd* user = getpwnam(Sway::kUser)) return user;
     throw std::runtime_error(std::string("cannot make the user ") + Sway::kUser + " that runs sway");
 }
 
@@ -49,8 +45,7 @@ passwd* swayUser() {
 
 Sway::Sway(int width, int height) {
     char dir[] = "/tmp/tivorel-sway-XXXXXX";
-    if (!mkdtemp(dir))
-        throw std::runtime_error("mkdtemp");
+    if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
     m_dir = dir;
     chmod(dir, 0755);  // sway reads its configuration here
     const passwd* user = swayUser();
@@ -68,26 +63,23 @@ Sway::Sway(int width, int height) {
                           << "output HEADLESS-1 resolution " << width << "x" << height << " position 0 0\n"
                           << "default_border none\n"
                           << "default_floating_border none\n"
-                          << "exec xhost +si:localuser:" << self->pw_name << " >/dev/null && printf '%s\\n' \"$DISPLAY\" > "
-                          << m_runtimeDir << "/display\n";
+                          << "exec xhost +si:localuser:" << self->pw_name
+                          << " >/dev/null && printf '%s\\n' \"$DISPLAY\" > " << m_runtimeDir << "/display\n";
     chmod(config.c_str(), 0644);
 
     std::vector<std::string> argv{"sway", "-c", config};
-    if (geteuid() == 0)
-        argv.insert(argv.begin(), {"setpriv", "--reuid=" + uid, "--regid=" + gid, "--clear-groups"});
-    m_sway = std::make_unique<Process>(argv,
-                                       std::vector<std::string>{"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
-                                                                "WLR_RENDERER=pixman", "XDG_RUNTIME_DIR=" + m_runtimeDir,
-                                                                "DISPLAY=", "WAYLAND_DISPLAY=", "SWAYSOCK="},
-                                       m_dir + "/sway.log");
+    if (geteuid() == 0) argv.insert(argv.begin(), {"setpriv", "--reuid=" + uid, "--regid=" + gid, "--clear-groups"});
+    m_sway = std::make_unique<Process>(
+        argv,
+        std::vector<std::string>{"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+                                 "XDG_RUNTIME_DIR=" + m_runtimeDir, "DISPLAY=", "WAYLAND_DISPLAY=", "SWAYSOCK="},
+        m_dir + "/sway.log");
     const bool started = eventually(
         [&] {
-            if (m_sway->waitExit(0) != -1)
-                return true;  // ended: told below
+            if (m_sway->waitExit(0) != -1) return true;  // ended: told below
             const std::string display = readFile(m_runtimeDir + "/display");
             m_socket = findFile(m_runtimeDir, "sway-ipc.", ".lock");
-            if (display.empty() || display.back() != '\n' || m_socket.empty())
-                return false;
+            if (display.empty() || display.back() != '\n' || m_socket.empty()) return false;
             m_xDisplay = display.substr(0, display.size() - 1);
             return true;
         },
@@ -149,8 +141,7 @@ std::vector<std::uint32_t> Sway::grab(Rect rect) const {
     file >> magic >> width >> height >> maximum;
     file.get();
     std::vector<std::uint32_t> pixels;
-    if (magic != "P6" || width != rect.width || height != rect.height || maximum != 255)
-        return pixels;
+    if (magic != "P6" || width != rect.width || height != rect.height || maximum != 255) return pixels;
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
     file.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)

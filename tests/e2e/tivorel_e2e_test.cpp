@@ -31,8 +31,7 @@ constexpr int kCloseIconX = 387;
 double greenShare(const Desktop& desktop, Rect part) {
     const std::vector<std::uint32_t> pixels = desktop.grab(part);
     std::size_t green = 0;
-    for (std::uint32_t p : pixels)
-        green += p == kGreen;
+    for (std::uint32_t p : pixels) green += p == kGreen;
     return pixels.empty() ? 0.0 : static_cast<double>(green) / pixels.size();
 }
 
@@ -43,14 +42,12 @@ int zombieChildren(pid_t pid) {
     while (dirent* entry = readdir(proc)) {
         std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
         std::string line;
-        if (!std::getline(stat, line))
-            continue;
+        if (!std::getline(stat, line)) continue;
         // pid (comm) state ppid ...; comm may hold spaces, so read after the last ')'.
         std::istringstream rest(line.substr(line.rfind(')') + 2));
         char state;
         pid_t parent;
-        if (rest >> state >> parent && parent == pid && state == 'Z')
-            ++zombies;
+        if (rest >> state >> parent && parent == pid && state == 'Z') ++zombies;
     }
     closedir(proc);
     return zombies;
@@ -75,7 +72,8 @@ protected:
         ASSERT_TRUE(eventually([&] {
             const double share = greenShare(home);
             return share > 0.3 && share < 0.95;
-        })) << "green share " << greenShare(home);
+        })) << "green share "
+            << greenShare(home);
     }
 
     double greenShare(Rect part) { return e2e::greenShare(*desktop, part); }
@@ -97,14 +95,12 @@ protected:
         const auto opaqueAround = [&](int cx, int cy) {
             for (int y = cy - 6; y <= cy + 6; ++y)
                 for (int x = cx - 6; x <= cx + 6; ++x)
-                    if (first[y * lower.width + x] == kGreen || second[y * lower.width + x] == kGreen)
-                        return false;
+                    if (first[y * lower.width + x] == kGreen || second[y * lower.width + x] == kGreen) return false;
             return true;
         };
         for (int y = 10; y < lower.height - 10; y += 4)
             for (int x = 10; x < lower.width - 10; x += 4)
-                if (opaqueAround(x, y))
-                    return {lower.x + x, lower.y + y};
+                if (opaqueAround(x, y)) return {lower.x + x, lower.y + y};
         ADD_FAILURE() << "no opaque rabbit pixels on the mascot";
         return {0, 0};
     }
@@ -131,14 +127,12 @@ TEST_P(TivorelOnX, StacksAboveOtherWindowsAndShowsThemThroughTransparentPixels) 
     // The mascot above the green window that came last.
     EXPECT_TRUE(eventually([&] { return desktop->stackingIndex(mascot) > desktop->stackingIndex(under); }));
     EXPECT_TRUE(eventually([&] { return cornerClear(); }));
-    if (!composited())
-        return;  // the snow falls on the desktop: see the test below
+    if (!composited()) return;  // the snow falls on the desktop: see the test below
 
     // The snow above both, in a window over the whole screen.
     Window overlay = None;  // shown with the first snow step
-    ASSERT_TRUE(eventually([&] {
-        return (overlay = desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight)) != None;
-    }));
+    ASSERT_TRUE(
+        eventually([&] { return (overlay = desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight)) != None; }));
     EXPECT_EQ(desktop->rootRect(overlay), (Rect{0, 0, Desktop::kWidth, Desktop::kHeight}));
     EXPECT_TRUE(eventually([&] { return desktop->stackingIndex(overlay) > desktop->stackingIndex(mascot); }));
 }
@@ -148,8 +142,7 @@ TEST_P(TivorelOnX, StacksAboveOtherWindowsAndShowsThemThroughTransparentPixels) 
 // their edges read white, never the grey or black of alpha left
 // premultiplied. No window of the program's covers the screen.
 TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
-    if (composited())
-        GTEST_SKIP() << "a compositor blends the overlay's alpha";
+    if (composited()) GTEST_SKIP() << "a compositor blends the overlay's alpha";
     constexpr std::uint32_t kSky = 0x204060;
     desktop->setRootBackground(kSky);
     const Rect sky{0, 0, 1200, 900};  // clear of the mascot and the green window
@@ -157,13 +150,13 @@ TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
     ASSERT_TRUE(eventually([&] {
         snow = dim = 0;
         for (std::uint32_t p : desktop->grab(sky)) {
-            if (p == kSky)
-                continue;
+            if (p == kSky) continue;
             ++snow;
             dim += std::max({p >> 16 & 0xff, p >> 8 & 0xff, p & 0xff}) < 0xc0;
         }
         return snow > 2000;
-    })) << snow << " snow pixels";
+    })) << snow
+        << " snow pixels";
     EXPECT_EQ(dim, 0u) << "grey or dark pixels among " << snow << " snow pixels";
     EXPECT_EQ(desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight), None);
 
@@ -226,8 +219,7 @@ TEST_P(TivorelOnX, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
     desktop->click();
     EXPECT_TRUE(eventually([&] { return desktop->openedUrls().size() == 2; }));
     EXPECT_EQ(desktop->openedUrls(), (std::vector<std::string>{TIVOREL_SITE_URL, TIVOREL_SITE_URL}));
-    EXPECT_TRUE(eventually([&] { return zombieChildren(desktop->program().pid()) == 0; }))
-        << "xdg-open was not reaped";
+    EXPECT_TRUE(eventually([&] { return zombieChildren(desktop->program().pid()) == 0; })) << "xdg-open was not reaped";
 
     moveToIcon(kCloseIconX);
     desktop->click();
@@ -291,13 +283,15 @@ TEST(TivorelUnderSway, StaysAboveANewNativeWaylandWindow) {
     EXPECT_TRUE(eventually([&] {
         const double share = greenShare(desktop, m);
         return share > 0.3 && share < 0.95;
-    })) << "green share on the mascot " << greenShare(desktop, m);
+    })) << "green share on the mascot "
+        << greenShare(desktop, m);
     // Flakes are the pixels that are not green; the snow starts at the top.
     const Rect sky{0, 0, Desktop::kWidth, 300};
     EXPECT_TRUE(eventually([&] {
         const double share = greenShare(desktop, sky);
         return share > 0.5 && share < 0.999;
-    })) << "green share under the snow " << greenShare(desktop, sky);
+    })) << "green share under the snow "
+        << greenShare(desktop, sky);
 }
 
 TEST(TivorelWithoutX, NoDisplayEndsWithAMessageAndFailure) {
@@ -317,7 +311,6 @@ TEST(TivorelWithoutX, LosingTheServerEndsWithOneLineAndFailure) {
     EXPECT_EQ(desktop.program().waitExit(5000), 1);
     EXPECT_EQ(desktop.programErrors(), "tivorel: lost the connection to the X server\n");
 }
-
 
 // One copy per display: later ones say so and leave, also while the first
 // is being replaced; one killed outright leaves the display free.
@@ -349,9 +342,7 @@ TEST(TivorelOnOneDisplay, ASecondCopySaysSoAndEndsWithSuccessUntilTheFirstIsGone
 // wholly on it, else goes to the bottom-right corner of its work area.
 class ScreenChanges : public ::testing::Test {
 protected:
-    void SetUp() override {
-        desktop = std::make_unique<Desktop>(Session::Bare);
-    }
+    void SetUp() override { desktop = std::make_unique<Desktop>(Session::Bare); }
     void start() {
         desktop->startProgram();
         ASSERT_TRUE(eventually([&] { return desktop->findProgramWindow(400, 240) != None; }));
@@ -362,7 +353,8 @@ protected:
         EXPECT_TRUE(eventually([&] {
             snow = desktop->findProgramWindowShownOrNot(overlay.width, overlay.height);
             return snow != None && desktop->rootRect(snow) == overlay;
-        })) << "overlay at " << (snow ? desktop->rootRect(snow).x : -1) << ", " << (snow ? desktop->rootRect(snow).y : -1);
+        })) << "overlay at "
+            << (snow ? desktop->rootRect(snow).x : -1) << ", " << (snow ? desktop->rootRect(snow).y : -1);
         const Rect expected{mascot.x, mascot.y, 400, 240};
         EXPECT_TRUE(eventually([&] { return desktop->rootRect(desktop->findProgramWindow(400, 240)) == expected; }))
             << "mascot at " << desktop->rootRect(desktop->findProgramWindow(400, 240)).x << ", "

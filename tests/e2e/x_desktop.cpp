@@ -42,8 +42,7 @@ std::vector<long> property32(Display* d, Window w, const char* name, Atom type) 
                            &data) == Success &&
         actual == type && format == 32)
         values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    if (data)
-        XFree(data);
+    if (data) XFree(data);
     return values;
 }
 
@@ -62,8 +61,7 @@ std::string utf8Name(Display* d, Window w) {
                            XInternAtom(d, "UTF8_STRING", False), &actual, &format, &count, &after, &data) == Success &&
         data)
         name.assign(reinterpret_cast<char*>(data), count);
-    if (data)
-        XFree(data);
+    if (data) XFree(data);
     return name;
 }
 
@@ -74,8 +72,7 @@ bool viewable(Display* d, Window w) {
 
 bool ofProgram(Display* d, Window w) {
     XClassHint hint{};
-    if (!XGetClassHint(d, w, &hint))
-        return false;
+    if (!XGetClassHint(d, w, &hint)) return false;
     const bool ours = hint.res_class && std::strcmp(hint.res_class, "tivorel") == 0;
     XFree(hint.res_name);
     XFree(hint.res_class);
@@ -87,16 +84,13 @@ bool isProgramWindow(Display* d, Window w) { return ofProgram(d, w) && viewable(
 // Depth-first over the window tree: with a window manager our windows sit
 // inside frames.
 Window findWindow(Display* d, Window w, const std::function<bool(Window)>& match) {
-    if (match(w))
-        return w;
+    if (match(w)) return w;
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
     Window found = None;
     if (XQueryTree(d, w, &root, &parent, &children, &count)) {
-        for (unsigned int i = count; i-- > 0 && found == None;)
-            found = findWindow(d, children[i], match);
-        if (children)
-            XFree(children);
+        for (unsigned int i = count; i-- > 0 && found == None;) found = findWindow(d, children[i], match);
+        if (children) XFree(children);
     }
     return found;
 }
@@ -106,8 +100,7 @@ Window findWindow(Display* d, Window w, const std::function<bool(Window)>& match
 bool eventually(const std::function<bool()>& done, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+        if (std::chrono::steady_clock::now() > end) return false;
         sleepMs(20);
     }
     return true;
@@ -122,21 +115,17 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
         const std::string entry = *e;
         const std::string key = entry.substr(0, entry.find('=') + 1);
         bool replaced = false;
-        for (const std::string& given : env)
-            replaced = replaced || given.starts_with(key);
-        if (!replaced)
-            environment.push_back(entry);
+        for (const std::string& given : env) replaced = replaced || given.starts_with(key);
+        if (!replaced) environment.push_back(entry);
     }
     for (const std::string& given : env)
         if (given.back() != '=')  // "NAME=" removes NAME
             environment.push_back(given);
 
     std::vector<char*> args, envp;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    for (const std::string& e : environment)
-        envp.push_back(const_cast<char*>(e.c_str()));
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -147,13 +136,11 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int error = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+    if (error != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
 }
 
 Process::~Process() {
-    if (waitExit(0) != -1)
-        return;
+    if (waitExit(0) != -1) return;
     kill(m_pid, SIGTERM);
     if (waitExit(3000) == -1) {
         kill(m_pid, SIGKILL);
@@ -164,11 +151,9 @@ Process::~Process() {
 int Process::waitExit(int ms) {
     eventually(
         [&] {
-            if (m_exit != -1)
-                return true;
+            if (m_exit != -1) return true;
             int status;
-            if (waitpid(m_pid, &status, WNOHANG) != m_pid)
-                return false;
+            if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
             m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             return true;
         },
@@ -180,16 +165,11 @@ int Process::waitExit(int ms) {
 
 std::string sessionName(Session session) {
     switch (session) {
-    case Session::Bare:
-        return "Bare";
-    case Session::BareWithoutShm:
-        return "BareWithoutShm";
-    case Session::Openbox:
-        return "Openbox";
-    case Session::OpenboxComposited:
-        return "OpenboxComposited";
-    case Session::Sway:
-        return "Sway";
+    case Session::Bare: return "Bare";
+    case Session::BareWithoutShm: return "BareWithoutShm";
+    case Session::Openbox: return "Openbox";
+    case Session::OpenboxComposited: return "OpenboxComposited";
+    case Session::Sway: return "Sway";
     }
     return "?";
 }
@@ -207,23 +187,21 @@ Desktop::Desktop(Session session) {
     }
     // Xvfb picks a free display number and writes it to the pipe once ready.
     int fds[2];
-    if (pipe(fds) != 0)
-        throw std::runtime_error("pipe");
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> server{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                    std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp"};
-    if (session == Session::BareWithoutShm)
-        server.insert(server.end(), {"-extension", "MIT-SHM"});
+    std::vector<std::string> server{
+        "Xvfb",      "-displayfd", std::to_string(fds[1]),
+        "-screen",   "0",          std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+        "-nolisten", "tcp"};
+    if (session == Session::BareWithoutShm) server.insert(server.end(), {"-extension", "MIT-SHM"});
     m_server = std::make_unique<Process>(server);
     close(fds[1]);
     std::string number;
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     m_name = ":" + number;
-    if (number.empty() || !(m_display = XOpenDisplay(m_name.c_str())))
-        throw std::runtime_error("Xvfb did not start");
+    if (number.empty() || !(m_display = XOpenDisplay(m_name.c_str()))) throw std::runtime_error("Xvfb did not start");
     XSetErrorHandler(ignoreXErrors);
     const Window root = DefaultRootWindow(m_display);
 
@@ -261,14 +239,11 @@ Desktop::Desktop(Session session) {
 
 Desktop::~Desktop() {
     m_program.reset();
-    while (!m_helpers.empty())
-        m_helpers.pop_back();
-    if (m_display)
-        XCloseDisplay(m_display);
+    while (!m_helpers.empty()) m_helpers.pop_back();
+    if (m_display) XCloseDisplay(m_display);
     m_server.reset();
     m_sway.reset();
-    if (!m_tempDir.empty())
-        std::filesystem::remove_all(m_tempDir);
+    if (!m_tempDir.empty()) std::filesystem::remove_all(m_tempDir);
 }
 
 Rect Desktop::workArea() const { return {0, 0, kWidth, m_sway ? kHeight : kHeight - kPanel}; }
@@ -281,8 +256,7 @@ void Desktop::stopServer() {
 
 void Desktop::startProgram() {
     char dir[] = "/tmp/tivorel-e2e-XXXXXX";
-    if (!mkdtemp(dir))
-        throw std::runtime_error("mkdtemp");
+    if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
     m_tempDir = dir;
     const std::string opener = m_tempDir + "/xdg-open";
     std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/urls\"\n";
@@ -303,8 +277,7 @@ std::string Desktop::programErrors() const {
 std::vector<std::string> Desktop::openedUrls() const {
     std::vector<std::string> urls;
     std::ifstream file(m_tempDir + "/urls");
-    for (std::string line; std::getline(file, line);)
-        urls.push_back(line);
+    for (std::string line; std::getline(file, line);) urls.push_back(line);
     return urls;
 }
 
@@ -343,21 +316,16 @@ int Desktop::stackingIndex(Window w) const {
     Window r, parent, *children = nullptr;
     unsigned int count = 0;
     for (;;) {
-        if (!XQueryTree(m_display, w, &r, &parent, &children, &count))
-            return -1;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            break;
+        if (!XQueryTree(m_display, w, &r, &parent, &children, &count)) return -1;
+        if (children) XFree(children);
+        if (parent == root) break;
         w = parent;
     }
     int index = -1;
     if (XQueryTree(m_display, root, &r, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count; ++i)
-            if (children[i] == w)
-                index = static_cast<int>(i);
-        if (children)
-            XFree(children);
+            if (children[i] == w) index = static_cast<int>(i);
+        if (children) XFree(children);
     }
     return index;
 }
@@ -378,8 +346,7 @@ Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
     hints.width = rect.width;
     hints.height = rect.height;
     XSetWMNormalHints(m_display, w, &hints);
-    setProperty32(m_display, w, "_MOTIF_WM_HINTS", XInternAtom(m_display, "_MOTIF_WM_HINTS", False),
-                  {2, 0, 0, 0, 0});
+    setProperty32(m_display, w, "_MOTIF_WM_HINTS", XInternAtom(m_display, "_MOTIF_WM_HINTS", False), {2, 0, 0, 0, 0});
     XSelectInput(m_display, w, ButtonPressMask);
     XMapWindow(m_display, w);
     XSync(m_display, False);
@@ -388,8 +355,8 @@ Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
     const auto placed = [&] { return viewable(m_display, w) && rootRect(w) == rect; };
     const std::string criteria = "[id=" + std::to_string(w) + "]";
     const std::string place = "floating enable, resize set " + std::to_string(rect.width) + " " +
-                              std::to_string(rect.height) + ", move absolute position " + std::to_string(rect.x) +
-                              " " + std::to_string(rect.y);
+                              std::to_string(rect.height) + ", move absolute position " + std::to_string(rect.x) + " " +
+                              std::to_string(rect.y);
     if (!eventually([&] {
             if (m_sway) {
                 try {
@@ -408,8 +375,7 @@ bool Desktop::takePress(Window w) {
     XSync(m_display, False);
     XEvent e;
     bool pressed = false;
-    while (XCheckWindowEvent(m_display, w, ButtonPressMask, &e))
-        pressed = true;
+    while (XCheckWindowEvent(m_display, w, ButtonPressMask, &e)) pressed = true;
     return pressed;
 }
 
@@ -417,19 +383,18 @@ void Desktop::showNativeWindow() {
     const std::string presses = m_tempDir + "/native-presses";
     m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{TIVOREL_SOLID_WINDOW, presses},
                                                   m_sway->waylandEnv(), m_tempDir + "/native-errors"));
-    if (!eventually([&] { return m_sway->message({"-t", "get_tree"}).find("\"app_id\": \"tivorel-e2e-solid\"") !=
-                                 std::string::npos; }))
+    if (!eventually([&] {
+            return m_sway->message({"-t", "get_tree"}).find("\"app_id\": \"tivorel-e2e-solid\"") != std::string::npos;
+        }))
         throw std::runtime_error("the native window did not show");
 }
 
 std::vector<std::uint32_t> Desktop::grab(Rect rect) const {
-    if (m_sway)
-        return m_sway->grab(rect);
+    if (m_sway) return m_sway->grab(rect);
     std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), rect.x, rect.y, rect.width, rect.height,
-                              AllPlanes, ZPixmap);
-    if (!image)
-        return pixels;
+    XImage* image =
+        XGetImage(m_display, DefaultRootWindow(m_display), rect.x, rect.y, rect.width, rect.height, AllPlanes, ZPixmap);
+    if (!image) return pixels;
     for (int y = 0; y < rect.height; ++y)
         for (int x = 0; x < rect.width; ++x)
             pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffff);
@@ -467,8 +432,7 @@ void Desktop::xdotool(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     Process run(argv, {"DISPLAY=" + m_name});
-    if (run.waitExit(5000) != 0)
-        throw std::runtime_error("xdotool failed");
+    if (run.waitExit(5000) != 0) throw std::runtime_error("xdotool failed");
 }
 
 }  // namespace e2e
@@ -480,7 +444,8 @@ void Desktop::setMode(int width, int height) {
     XRRScreenResources* resources = XRRGetScreenResources(m_display, root);
     RRMode mode = None;
     for (int i = 0; i < resources->nmode; ++i)
-        if (static_cast<int>(resources->modes[i].width) == width && static_cast<int>(resources->modes[i].height) == height)
+        if (static_cast<int>(resources->modes[i].width) == width &&
+            static_cast<int>(resources->modes[i].height) == height)
             mode = resources->modes[i].id;
     if (mode == None) {
         const std::string name = std::to_string(width) + "x" + std::to_string(height);
@@ -508,8 +473,7 @@ void Desktop::setMode(int width, int height) {
 
 void Desktop::setMonitors(const std::vector<Monitor>& monitors) {
     const Window root = DefaultRootWindow(m_display);
-    for (Atom name : m_monitors)
-        XRRDeleteMonitor(m_display, root, name);
+    for (Atom name : m_monitors) XRRDeleteMonitor(m_display, root, name);
     m_monitors.clear();
     for (const Monitor& m : monitors) {
         XRRMonitorInfo* info = XRRAllocateMonitor(m_display, 0);

@@ -70,12 +70,12 @@ public:
 
     Display* display() const { return m_display; }
     const std::string& name() const { return m_name; }  // ":N"
-    void stopServer();  // the X server goes away under the program
+    void stopServer();                                  // the X server goes away under the program
 
     // The program, with a stand-in xdg-open first on PATH.
     void startProgram();
     Process& program() { return *m_program; }
-    std::string programErrors() const;      // what it wrote to stderr
+    std::string programErrors() const;            // what it wrote to stderr
     std::vector<std::string> openedUrls() const;  // what the stand-in xdg-open got
 
     // Viewable windows of the program (class "tivorel"), by size or name.

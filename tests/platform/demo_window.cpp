@@ -3,8 +3,8 @@
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(CDemoWnd, CWnd)
-ON_WM_TIMER()
-ON_MESSAGE(WM_MOUSELEAVE, &CDemoWnd::OnMouseLeave)
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_MOUSELEAVE, &CDemoWnd::OnMouseLeave)
 END_MESSAGE_MAP()
 
 BOOL CDemoWnd::Create(int x, int y, int w, int h, DWORD exStyle, HWND owner) {

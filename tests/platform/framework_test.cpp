@@ -25,7 +25,7 @@ protected:
 };
 IMPLEMENT_DYNAMIC(CBaseWnd, CWnd)
 BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
-ON_WM_TIMER()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 class CDerivedWnd : public CBaseWnd {
@@ -41,18 +41,18 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
-ON_WM_MOUSEMOVE()
-ON_MESSAGE(WM_MOUSEHOVER, &CDerivedWnd::OnHover)
-ON_COMMAND(ID_HELP, &CDerivedWnd::OnHelpCommand)
+    ON_WM_MOUSEMOVE()
+    ON_MESSAGE(WM_MOUSEHOVER, &CDerivedWnd::OnHover)
+    ON_COMMAND(ID_HELP, &CDerivedWnd::OnHelpCommand)
 END_MESSAGE_MAP()
 
 TEST(MessageMap, RoutesThroughTheChainAndFallsBackToDefault) {
     g_calls.clear();
     CDerivedWnd wnd;
     EXPECT_EQ(wnd.WindowProc(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-3, 40)), 0);
-    EXPECT_EQ(wnd.WindowProc(WM_TIMER, 5, 0), 0);                 // from the base's map, which calls Default
-    EXPECT_EQ(wnd.WindowProc(WM_MOUSEHOVER, 41, 0), 42);          // ON_MESSAGE passes wParam and the result
-    EXPECT_EQ(wnd.WindowProc(WM_LBUTTONUP, 0, 0), 7);             // no entry anywhere: DefWindowProc
+    EXPECT_EQ(wnd.WindowProc(WM_TIMER, 5, 0), 0);         // from the base's map, which calls Default
+    EXPECT_EQ(wnd.WindowProc(WM_MOUSEHOVER, 41, 0), 42);  // ON_MESSAGE passes wParam and the result
+    EXPECT_EQ(wnd.WindowProc(WM_LBUTTONUP, 0, 0), 7);     // no entry anywhere: DefWindowProc
     EXPECT_EQ(wnd.WindowProc(WM_COMMAND, ID_HELP, 0), 0);
     std::vector<std::string> expected = {"move 1 -3,40", "base timer 5", "default 275", "default 514", "help"};
     EXPECT_EQ(g_calls, expected);

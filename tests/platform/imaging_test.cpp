@@ -295,7 +295,8 @@ TEST_F(LayeredWindow, ShowsAPartOfTheDibAndMovesFirst) {
 
     ASSERT_EQ(UpdateLayeredWindow(wnd.m_hWnd, screen, &place, &size, dib.dc, &source, 0, &blend, ULW_ALPHA), TRUE);
     GetWindowRect(wnd.m_hWnd, &rect);
-    EXPECT_EQ((std::vector<LONG>{rect.left, rect.top, rect.right, rect.bottom}), (std::vector<LONG>{300, 200, 303, 202}));
+    EXPECT_EQ((std::vector<LONG>{rect.left, rect.top, rect.right, rect.bottom}),
+              (std::vector<LONG>{300, 200, 303, 202}));
     const platform::headless::Image shown = desktop.surfaceOf(wnd.m_hWnd);
     ASSERT_EQ(shown.width, 3);
     ASSERT_EQ(shown.height, 2);
@@ -345,7 +346,7 @@ TEST_F(ImagingTest, DecodesPngsFromStreams) {
     };
     const Case cases[] = {
         {L"TINY.PNG", 4, 3, tinyPixels},
-        {L"opaque.png", 2, 1, {0xFF102030, 0xFFFFEEDD}},  // an RGB PNG: opaque pixels
+        {L"opaque.png", 2, 1, {0xFF102030, 0xFFFFEEDD}},                   // an RGB PNG: opaque pixels
         {L"wide_4096.png", 4096, 1, std::vector<std::uint32_t>(4096, 0)},  // the largest side allowed
     };
     for (const Case& c : cases) {
@@ -445,12 +446,12 @@ TEST_F(ImagingTest, ScalesSmoothlyIntoTheRectangle) {
         std::uint32_t pixel;
     };
     const Case cases[] = {
-        {1, 1, kRed},         // the corners keep their colours
-        {8, 1, 0},            //
-        {1, 6, 0xFF808080},   //
-        {8, 6, 0xFFFFFF00},   //
-        {2, 1, 0xFFBF4000},   // three quarters red, one quarter green
-        {0, 0, 0}, {9, 7, 0}, {0, 6, 0}, {9, 1, 0}, {4, 7, 0},  // outside
+        {1, 1, kRed},                                                    // the corners keep their colours
+        {8, 1, 0},                                                       //
+        {1, 6, 0xFF808080},                                              //
+        {8, 6, 0xFFFFFF00},                                              //
+        {2, 1, 0xFFBF4000},                                              // three quarters red, one quarter green
+        {0, 0, 0},          {9, 7, 0}, {0, 6, 0}, {9, 1, 0}, {4, 7, 0},  // outside
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(near(dib.at(c.x, c.y), c.pixel, 1)) << c.x << ", " << c.y << ": " << std::hex << dib.at(c.x, c.y);
@@ -478,7 +479,8 @@ TEST_F(ImagingTest, NothingToDrawDrawsNothing) {
 
     // Nothing to draw on: a DC without a DIB, a null image or an image without a picture.
     HDC bare = CreateCompatibleDC(nullptr);
-    for (Graphics* target : {new Graphics(bare), new Graphics(static_cast<Image*>(nullptr)), new Graphics(empty.get())}) {
+    for (Graphics* target :
+         {new Graphics(bare), new Graphics(static_cast<Image*>(nullptr)), new Graphics(empty.get())}) {
         EXPECT_EQ(target->GetLastStatus(), Gdiplus::InvalidParameter);
         EXPECT_EQ(target->DrawImage(tiny.get(), 0, 0, 4, 4), Gdiplus::InvalidParameter);
         delete target;
@@ -503,10 +505,20 @@ TEST_F(ImagingTest, MatricesComposeInTheOrderAsked) {
         {{{false, 5, 0, MatrixOrderPrepend}, {true, 90, 0, MatrixOrderPrepend}}, 1, 0, 5, 1},
         {{{false, 5, 0, MatrixOrderPrepend}, {true, 90, 0, MatrixOrderAppend}}, 1, 0, 0, 6},
         // A turn about (20, 20).
-        {{{false, 20, 20, MatrixOrderPrepend}, {true, 45, 0, MatrixOrderPrepend}, {false, -20, -20, MatrixOrderPrepend}},
-         20, 20, 20, 20},
-        {{{false, 20, 20, MatrixOrderPrepend}, {true, 45, 0, MatrixOrderPrepend}, {false, -20, -20, MatrixOrderPrepend}},
-         30, 20, 20 + h, 20 + h},
+        {{{false, 20, 20, MatrixOrderPrepend},
+          {true, 45, 0, MatrixOrderPrepend},
+          {false, -20, -20, MatrixOrderPrepend}},
+         20,
+         20,
+         20,
+         20},
+        {{{false, 20, 20, MatrixOrderPrepend},
+          {true, 45, 0, MatrixOrderPrepend},
+          {false, -20, -20, MatrixOrderPrepend}},
+         30,
+         20,
+         20 + h,
+         20 + h},
     };
     for (const Case& c : cases) {
         Matrix matrix;
@@ -536,12 +548,13 @@ TEST_F(ImagingTest, TurnsAnImageAboutItsCentreOnEveryTarget) {
         std::uint32_t pixel;
     };
     const Expect expects[] = {
-        {19, 19, kBlue}, {20, 20, kBlue},  // the centre stays
-        {markX, markY, kRed},              // the mark turns with the picture
-        {31, 20, kBlue},                   // where the mark was
-        {44, 20, kBlue},                   // a corner now points right...
-        {50, 20, 0},                       // ...but only 28 pixels far
-        {2, 2, 0},                         // the unturned corner is empty
+        {19, 19, kBlue},
+        {20, 20, kBlue},       // the centre stays
+        {markX, markY, kRed},  // the mark turns with the picture
+        {31, 20, kBlue},       // where the mark was
+        {44, 20, kBlue},       // a corner now points right...
+        {50, 20, 0},           // ...but only 28 pixels far
+        {2, 2, 0},             // the unturned corner is empty
     };
 
     for (int target = 0; target < 3; ++target) {
@@ -601,20 +614,20 @@ TEST_F(ImagingTest, CallsAfterShutdownFailAndAreCounted) {
     const int before = counters.callsWhileShutDown;
     {
         IStream* stream = streamOnResource(L"TINY.PNG");
-        Image image(stream);                                       // 1
-        stream->Release();                                         // the image did not take it
-        EXPECT_EQ(image.GetWidth(), 0u);                           // 2
+        Image image(stream);              // 1
+        stream->Release();                // the image did not take it
+        EXPECT_EQ(image.GetWidth(), 0u);  // 2
         EXPECT_EQ(image.GetLastStatus(), Gdiplus::GdiplusNotInitialized);
-        Bitmap bitmap(2, 2);                                       // 3
+        Bitmap bitmap(2, 2);  // 3
         EXPECT_EQ(bitmap.GetLastStatus(), Gdiplus::GdiplusNotInitialized);
-        Matrix matrix;                                             // 4
+        Matrix matrix;                                                 // 4
         EXPECT_EQ(matrix.Rotate(30), Gdiplus::GdiplusNotInitialized);  // 5
-        Graphics graphics(dib.dc);                                 // 6
+        Graphics graphics(dib.dc);                                     // 6
         EXPECT_EQ(graphics.GetLastStatus(), Gdiplus::GdiplusNotInitialized);
-        EXPECT_EQ(graphics.SetTransform(&matrix), Gdiplus::GdiplusNotInitialized);           // 7
+        EXPECT_EQ(graphics.SetTransform(&matrix), Gdiplus::GdiplusNotInitialized);                  // 7
         EXPECT_EQ(graphics.DrawImage(survivor.get(), 0, 0, 4, 4), Gdiplus::GdiplusNotInitialized);  // 8
-        survivor.reset();                                          // 9
-    }  // four destructors: 13
+        survivor.reset();                                                                           // 9
+    }                                   // four destructors: 13
     Gdiplus::GdiplusShutdown(m_token);  // nothing left to shut down: 14
     EXPECT_EQ(counters.callsWhileShutDown, before + 14);
     EXPECT_EQ(counters.shutdowns, shutdowns + 2);

@@ -18,14 +18,14 @@ TEST_F(Input, PointerReachesTheTopmostWindowOnlyWhereItsPixelsAreNotTransparent)
     ASSERT_TRUE(above.Create(100, 100, 100, 100));
     ASSERT_TRUE(through.Create(0, 0, 1920, 1080, WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST));
     below.Paint(kOpaqueRed, RECT{0, 0, 100, 100});
-    above.Paint(kHalfBlack, RECT{0, 0, 50, 100});  // left half translucent, right half alpha 0
+    above.Paint(kHalfBlack, RECT{0, 0, 50, 100});       // left half translucent, right half alpha 0
     through.Paint(kOpaqueRed, RECT{0, 0, 1920, 1080});  // covers everything, takes nothing
 
     struct Case {
         POINT at;
         CDemoWnd* expected;
-    } cases[] = {{{120, 150}, &above}, {{149, 150}, &above}, {{150, 150}, &below}, {{199, 199}, &below},
-                 {{200, 150}, nullptr}, {{99, 150}, nullptr}};
+    } cases[] = {{{120, 150}, &above}, {{149, 150}, &above},  {{150, 150}, &below},
+                 {{199, 199}, &below}, {{200, 150}, nullptr}, {{99, 150}, nullptr}};
     for (const Case& c : cases) {
         HWND want = c.expected != nullptr ? c.expected->m_hWnd : nullptr;
         EXPECT_EQ(desktop.windowAt(c.at), want) << c.at.x << "," << c.at.y;
@@ -62,7 +62,6 @@ protected:
 };
 
 TEST_F(Hover, HoverAfterRestingAndLeaveWhenThePointerGoes) {
-
     desktop.at(100, [&] { desktop.movePointer(150, 150); });
     desktop.at(101, [&] { EXPECT_TRUE(_TrackMouseEvent(&tme)); });
     desktop.at(105, [&] { desktop.movePointer(151, 151); });  // within the 4 x 4 square: still resting
@@ -125,11 +124,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDraggableWnd, CDemoWnd)
-ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 TEST_F(Input, DemoWindowDrawsTicksIsDraggedAndClosedInVirtualTime) {
-    struct CApp : CWinApp {} app;
+    struct CApp : CWinApp {
+    } app;
     CDraggableWnd wnd;
     ASSERT_TRUE(wnd.Create(100, 100, 100, 100));
     app.m_pMainWnd = &wnd;

@@ -26,8 +26,8 @@ TEST_F(MessageLoop, TimerTicksOnlyWhenIdleAndLateTicksMerge) {
     });
     RunUntil(295);
     EXPECT_EQ(wnd.timerTicks, 10 + 1 + 1 + 8);  // ..100, 110, 210, 220..290
-    auto user = std::find_if(wnd.received.begin(), wnd.received.end(),
-                             [](const auto& r) { return r.message == WM_USER; });
+    auto user =
+        std::find_if(wnd.received.begin(), wnd.received.end(), [](const auto& r) { return r.message == WM_USER; });
     ASSERT_NE(user, wnd.received.end());
     EXPECT_EQ(std::count_if(wnd.received.begin(), user, [](const auto& r) { return r.message == WM_TIMER; }), 11);
     ASSERT_NE(user + 1, wnd.received.end());
@@ -35,7 +35,8 @@ TEST_F(MessageLoop, TimerTicksOnlyWhenIdleAndLateTicksMerge) {
 }
 
 TEST_F(MessageLoop, OwnedWindowsGoFirstAndTheMainWindowEndsTheLoop) {
-    struct CApp : CWinApp {} app;
+    struct CApp : CWinApp {
+    } app;
     std::vector<HWND> destroyed;
     struct CTrackedWnd : CDemoWnd {
         std::vector<HWND>* log = nullptr;

@@ -30,10 +30,9 @@ TEST(Resources, FindsNamesAndTypesWithoutRegardToCase) {
         std::string bytes;
     };
     const std::string extra(reinterpret_cast<const char*>(extraBytes), sizeof extraBytes);
-    for (const Case& c : {Case{nullptr, L"BROKEN.PNG", L"PNG", brokenText},
-                          Case{self, L"broken.png", L"png", brokenText},
-                          Case{self, L"Broken.Png", L"pNg", brokenText},
-                          Case{nullptr, L"EXTRA.DAT", L"DATA", extra}}) {
+    for (const Case& c :
+         {Case{nullptr, L"BROKEN.PNG", L"PNG", brokenText}, Case{self, L"broken.png", L"png", brokenText},
+          Case{self, L"Broken.Png", L"pNg", brokenText}, Case{nullptr, L"EXTRA.DAT", L"DATA", extra}}) {
         SCOPED_TRACE(testing::Message() << c.name << " / " << c.type);
         HRSRC found = FindResourceW(c.module, c.name, c.type);
         ASSERT_NE(found, nullptr);
@@ -52,12 +51,13 @@ TEST(Resources, AnythingElseFindsNothing) {
         const wchar_t* name;
         const wchar_t* type;
     };
-    for (const Case& c : {Case{nullptr, L"MISSING.PNG", L"PNG"}, Case{nullptr, L"BROKEN.PNG", L"GIF"},
-                          Case{nullptr, L"BROKEN.PN", L"PNG"}, Case{nullptr, L"BROKEN.PNGX", L"PNG"},
-                          Case{nullptr, L"EXTRA.DAT", L"PNG"}, Case{nullptr, MAKEINTRESOURCEW(1), L"PNG"},
-                          Case{nullptr, L"BROKEN.PNG", MAKEINTRESOURCEW(1)},
-                          Case{otherModule, L"BROKEN.PNG", L"PNG"}}) {
-        EXPECT_EQ(FindResourceW(c.module, c.name, c.type), nullptr) << c.module << " " << static_cast<const void*>(c.name);
+    for (const Case& c :
+         {Case{nullptr, L"MISSING.PNG", L"PNG"}, Case{nullptr, L"BROKEN.PNG", L"GIF"},
+          Case{nullptr, L"BROKEN.PN", L"PNG"}, Case{nullptr, L"BROKEN.PNGX", L"PNG"},
+          Case{nullptr, L"EXTRA.DAT", L"PNG"}, Case{nullptr, MAKEINTRESOURCEW(1), L"PNG"},
+          Case{nullptr, L"BROKEN.PNG", MAKEINTRESOURCEW(1)}, Case{otherModule, L"BROKEN.PNG", L"PNG"}}) {
+        EXPECT_EQ(FindResourceW(c.module, c.name, c.type), nullptr)
+            << c.module << " " << static_cast<const void*>(c.name);
     }
     EXPECT_EQ(SizeofResource(nullptr, nullptr), 0u);
     EXPECT_EQ(LoadResource(nullptr, nullptr), nullptr);

@@ -45,7 +45,8 @@ protected:
             }
         });
     }
-    struct CApp : CWinApp {} app;
+    struct CApp : CWinApp {
+    } app;
     CTippedWnd wnd;
 };
 

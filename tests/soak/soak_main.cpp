@@ -107,14 +107,14 @@ int main(int argc, char** argv) {
 
     const long heapGrowth = worst.heapKiB - settled.heapKiB;
     const long residentGrowth = worst.residentKiB - settled.residentKiB;
-    std::printf("%ld h at %dx%d: %ld steps, most flakes %ld of cap %ld (over the cap: %ld), "
-                "record drift %ld, heap growth %ld KiB, RSS growth %ld KiB, exit code %d\n",
-                hours, width, height, ticks, maxFlakes, cap, overCap, recordDrift, heapGrowth, residentGrowth,
-                exitCode);
+    std::printf(
+        "%ld h at %dx%d: %ld steps, most flakes %ld of cap %ld (over the cap: %ld), "
+        "record drift %ld, heap growth %ld KiB, RSS growth %ld KiB, exit code %d\n",
+        hours, width, height, ticks, maxFlakes, cap, overCap, recordDrift, heapGrowth, residentGrowth, exitCode);
     // Allocator slack aside, a day of flakes must not cost memory.
     constexpr long kSlackKiB = 512;
     const bool failed = exitCode != 0 || overCap > 0 || recordDrift != 0 || heapGrowth > kSlackKiB ||
-             residentGrowth > kSlackKiB || ticks < static_cast<long>(end / 100) - 2;
+                        residentGrowth > kSlackKiB || ticks < static_cast<long>(end / 100) - 2;
     std::puts(failed ? "soak: FAILED" : "soak: passed");
     return failed ? 1 : 0;
 }

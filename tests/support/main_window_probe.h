@@ -7,7 +7,6 @@ public:
     using CMainWindow::AddControl;
     using CMainWindow::HitTest;
     using CMainWindow::LoadFrames;
-    using CMainWindow::StepFrame;
     using CMainWindow::m_arrImages;
     using CMainWindow::m_nFrame;
     using CMainWindow::m_nFrameTicks;
@@ -15,6 +14,7 @@ public:
     using CMainWindow::m_nTick;
     using CMainWindow::m_pBackground;
     using CMainWindow::m_wndToolTip;
+    using CMainWindow::StepFrame;
 
     // Entries without images, holding only their holds.
     void AddEntries(std::initializer_list<int> holds) {

@@ -10,7 +10,7 @@ namespace {
 
 using platform::headless::Image;
 
-const int kTolerance = 2;  // per channel, out of 255
+const int kTolerance = 2;                     // per channel, out of 255
 const std::uint32_t kDiffering = 0xFFFF0000;  // opaque red
 
 int Channel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
@@ -27,7 +27,8 @@ bool Differs(std::uint32_t a, std::uint32_t b) {
 Image DiffImage(const Image& image, const Image& expected) {
     Image diff{image.width, image.height, std::vector<std::uint32_t>(image.pixels.size())};
     for (std::size_t i = 0; i < diff.pixels.size(); i++)
-        diff.pixels[i] = Differs(image.pixels[i], expected.pixels[i]) ? kDiffering : (expected.pixels[i] >> 2) & 0x3F3F3F3F;
+        diff.pixels[i] =
+            Differs(image.pixels[i], expected.pixels[i]) ? kDiffering : (expected.pixels[i] >> 2) & 0x3F3F3F3F;
     return diff;
 }
 
@@ -92,7 +93,8 @@ platform::headless::Image ReadPng(const std::string& path) {
     return result;
 }
 
-::testing::AssertionResult SameImage(const platform::headless::Image& image, const platform::headless::Image& expected) {
+::testing::AssertionResult SameImage(const platform::headless::Image& image,
+                                     const platform::headless::Image& expected) {
     if (expected.width != image.width || expected.height != image.height)
         return ::testing::AssertionFailure() << "size " << image.width << " x " << image.height << ", expected "
                                              << expected.width << " x " << expected.height;

@@ -6,8 +6,6 @@
 class SnowWindowProbe : public CSnowWindow {
 public:
     using CSnowWindow::LoadFlakes;
-    using CSnowWindow::SpawnFlakes;
-    using CSnowWindow::StepFlakes;
     using CSnowWindow::m_arrFlakes;
     using CSnowWindow::m_arrImages;
     using CSnowWindow::m_nColumns;
@@ -16,6 +14,8 @@ public:
     using CSnowWindow::m_nImageCount;
     using CSnowWindow::m_nMaxFlakes;
     using CSnowWindow::m_nWidth;
+    using CSnowWindow::SpawnFlakes;
+    using CSnowWindow::StepFlakes;
 
     SnowWindowProbe() = default;
     SnowWindowProbe(int nWidth, int nHeight) {

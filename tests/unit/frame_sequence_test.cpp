@@ -42,10 +42,10 @@ TEST(FrameSequence, HoldsOfZeroAndBelowLastOneTickAndOneEntryKeepsChanging) {
         std::vector<int> changes;  // within the first 9 ticks
     };
     const Case cases[] = {
-        {{5}, {5}},                       // one entry: it becomes current again, as a change
+        {{5}, {5}},  // one entry: it becomes current again, as a change
         {{3}, {3, 6, 9}},
-        {{0, 3}, {1, 4, 5, 8, 9}},        // a hold of 0 is one tick
-        {{-2, 2}, {1, 3, 4, 6, 7, 9}},    // and so is a negative hold
+        {{0, 3}, {1, 4, 5, 8, 9}},      // a hold of 0 is one tick
+        {{-2, 2}, {1, 3, 4, 6, 7, 9}},  // and so is a negative hold
         {{1, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
     };
     for (const Case& c : cases) {

@@ -27,14 +27,16 @@ public:
     ~TestWnd() override { delete m_marker.pImage; }
 
     BOOL Create() {
-        return CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, kWindowClassName, kWindowTitle, WS_POPUP | WS_VISIBLE,
-                        100, 100, m_nWidth, m_nHeight, nullptr, nullptr);
+        return CreateEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, kWindowClassName, kWindowTitle, WS_POPUP | WS_VISIBLE, 100,
+                        100, m_nWidth, m_nHeight, nullptr, nullptr);
     }
 
 protected:
     void Draw(Gdiplus::Graphics& graphics) override {
-        if (m_bMarker) graphics.DrawImage(m_marker.pImage, 0, 0, 40, 40);
-        else CLayeredWnd::Draw(graphics);
+        if (m_bMarker)
+            graphics.DrawImage(m_marker.pImage, 0, 0, 40, 40);
+        else
+            CLayeredWnd::Draw(graphics);
     }
 
 private:

@@ -21,7 +21,8 @@ TEST(ResourceLoader, EveryPictureLoadsWithItsSize) {
         int cx, cy;
     };
     std::vector<Case> cases = {{L"back.png", 400, 240}, {L"Snow03.png", 36, 36}, {L"Snow04.png", 26, 26}};
-    for (int i = 1; i <= 10; i++) cases.push_back({L"Rabbit" + std::wstring(i < 10 ? L"0" : L"") + std::to_wstring(i) + L".png", 400, 210});
+    for (int i = 1; i <= 10; i++)
+        cases.push_back({L"Rabbit" + std::wstring(i < 10 ? L"0" : L"") + std::to_wstring(i) + L".png", 400, 210});
     for (int i : {1, 2, 5, 6, 7, 8, 9, 10, 11, 12})
         cases.push_back({L"Snow" + std::wstring(i < 10 ? L"0" : L"") + std::to_wstring(i) + L".png", 40, 40});
     ASSERT_EQ(cases.size(), 23u);
@@ -56,8 +57,8 @@ TEST(ResourceLoader, ALoadClearsEveryOtherFieldAndAMissingNameLeavesTheZeroState
     ASSERT_TRUE(CLayeredWnd::LoadImageResource(&record, L"Snow05.png"));
     EXPECT_NE(record.pImage, nullptr);
     EXPECT_EQ(record.cx, 40);
-    for (int field : {record.x, record.y, record.nDelay, record.nAngle, record.nDriftTick, record.nDriftTicks,
-                      record.nDriftDir})
+    for (int field :
+         {record.x, record.y, record.nDelay, record.nAngle, record.nDriftTick, record.nDriftTicks, record.nDriftDir})
         EXPECT_EQ(field, 0);
 
     // The image it held is disposed of before the lookup fails.

@@ -13,11 +13,10 @@ TEST(RotatedFlake, BitmapIsTheTurnedRectanglesBoundingBoxTruncated) {
         int cx, cy, angle, width, height;
     };
     const Case cases[] = {
-        {40, 40, 10, 46, 46},  {40, 40, 30, 54, 54},  {40, 40, 60, 54, 54},  {40, 40, 45, 56, 56},
-        {40, 40, 90, 40, 40},  // 40.0000017, truncated
+        {40, 40, 10, 46, 46},  {40, 40, 30, 54, 54},  {40, 40, 60, 54, 54},
+        {40, 40, 45, 56, 56},  {40, 40, 90, 40, 40},  // 40.0000017, truncated
         {40, 40, 180, 40, 40}, {40, 40, 270, 40, 40}, {40, 40, 360, 40, 40},
-        {20, 20, 45, 28, 28},  {13, 13, 45, 18, 18},
-        {40, 20, 30, 44, 37},  // the width pairs the sine with the height
+        {20, 20, 45, 28, 28},  {13, 13, 45, 18, 18},  {40, 20, 30, 44, 37},  // the width pairs the sine with the height
         {40, 20, 90, 20, 40},  {0, 0, 45, 0, 0},
     };
     for (const Case& c : cases) {
@@ -50,8 +49,7 @@ TEST(RotatedFlake, TurnsClockwiseAboutTheCentreOfTheFlakesOwnRectangle) {
         int emptyX, emptyY;    // where it would be with the bitmap's own centre as the pivot
     };
     const Case cases[] = {
-        {45, 31, 9, 39, 17},
-        {90, 36, 20, 36, 20},  // the same size both ways: only direction and pivot show
+        {45, 31, 9, 39, 17}, {90, 36, 20, 36, 20},  // the same size both ways: only direction and pivot show
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.angle << " degrees");
@@ -62,8 +60,8 @@ TEST(RotatedFlake, TurnsClockwiseAboutTheCentreOfTheFlakesOwnRectangle) {
         ImagePixels pixels = PixelsOf(bitmap.get(), width, height);
         EXPECT_GT(pixels.alpha(20, 20), 200);  // the turned centre stays at (cx/2, cy/2)
         EXPECT_GT(pixels.alpha(c.markerX, c.markerY), 200);
-        EXPECT_EQ(pixels.alpha(20, 4), 0);     // the marker has moved
-        EXPECT_EQ(pixels.alpha(4, 20), 0);     // and not anticlockwise
+        EXPECT_EQ(pixels.alpha(20, 4), 0);  // the marker has moved
+        EXPECT_EQ(pixels.alpha(4, 20), 0);  // and not anticlockwise
         if (c.emptyX != c.markerX) {
             EXPECT_EQ(pixels.alpha(28, 28), 0);
             EXPECT_EQ(pixels.alpha(c.emptyX, c.emptyY), 0);

@@ -25,10 +25,10 @@ protected:
 TEST_F(SnowOverlay, PaintsTurnedAndUnturnedFlakesInListOrder) {
     desktop.reset({180, 120}, {0, 0, 180, 120});
     scripted_random::Script({
-        0, 20, 0, 50, 30,   // template, x, y (-40), percentage (100), angle
-        2, 40, 0, 25,       // y -36, 75 %
-        4, 60, 0, 10, 260,  // y -40, 60 %
-        60, 2, 60, 2, 60, 2,  // each flake's first drift: 91 ticks straight down
+        0,  20, 0,  50, 30,      // template, x, y (-40), percentage (100), angle
+        2,  40, 0,  25,          // y -36, 75 %
+        4,  60, 0,  10, 260,     // y -40, 60 %
+        60, 2,  60, 2,  60,  2,  // each flake's first drift: 91 ticks straight down
     });
     CSnowWindow snow;
     ASSERT_TRUE(snow.Create(nullptr));

@@ -80,8 +80,7 @@ TEST_F(Snowfall, ScaleIsASinglePrecisionPercentageTruncated) {
         int side, percent, scaled;
     };
     const Case cases[] = {
-        {40, 50, 20}, {40, 73, 29}, {40, 100, 40}, {26, 77, 20},
-        {100, 53, 52},  // 0.53f * 100 lies just below 53
+        {40, 50, 20}, {40, 73, 29}, {40, 100, 40}, {26, 77, 20}, {100, 53, 52},  // 0.53f * 100 lies just below 53
         {0, 80, 0},
     };
     for (const Case& c : cases) {

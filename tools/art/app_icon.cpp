@@ -18,11 +18,11 @@ namespace {
 
 struct Plan {
     int size;
-    double corner;                  // tile corner radius
-    double outline;                 // rabbit outline width, 0 for none
+    double corner;   // tile corner radius
+    double outline;  // rabbit outline width, 0 for none
     double head_x, head_y, head_rx, head_ry;
-    double ear_dx, ear_top, ear_rx; // ears: offset from the head centre, top, half width
-    double ear_tilt;                // degrees, each ear leaning outwards
+    double ear_dx, ear_top, ear_rx;  // ears: offset from the head centre, top, half width
+    double ear_tilt;                 // degrees, each ear leaning outwards
     double eye_dx, eye_y, eye_r;
     double flake_x, flake_y, flake_r, flake_width;
     bool flake_branches;
@@ -107,8 +107,8 @@ void ear(cairo_t* cr, const Plan& p, double side) {
 
 void face(cairo_t* cr, const Plan& p) {
     ellipse(cr, p.head_x, p.head_y, p.head_rx, p.head_ry);
-    cairo_pattern_t* shade = cairo_pattern_create_radial(
-        p.head_x - p.head_rx * 0.3, p.head_y - p.head_ry * 0.4, 0, p.head_x, p.head_y, p.head_rx * 1.1);
+    cairo_pattern_t* shade = cairo_pattern_create_radial(p.head_x - p.head_rx * 0.3, p.head_y - p.head_ry * 0.4, 0,
+                                                         p.head_x, p.head_y, p.head_rx * 1.1);
     cairo_pattern_add_color_stop_rgb(shade, 0.5, fur.r, fur.g, fur.b);
     cairo_pattern_add_color_stop_rgb(shade, 1, fur_shade.r, fur_shade.g, fur_shade.b);
     cairo_set_source(cr, shade);
@@ -125,8 +125,8 @@ void face(cairo_t* cr, const Plan& p) {
     const double cheek_y = p.eye_y + p.eye_r * 1.6;
     for (double side : {-1.0, 1.0}) {
         cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_arc(cr, p.head_x + side * p.eye_dx - p.eye_r * 0.35, p.eye_y - p.eye_r * 0.4,
-                  p.eye_r * 0.42, 0, 2 * M_PI);
+        cairo_arc(cr, p.head_x + side * p.eye_dx - p.eye_r * 0.35, p.eye_y - p.eye_r * 0.4, p.eye_r * 0.42, 0,
+                  2 * M_PI);
         cairo_fill(cr);
         set_colour(cr, pink, 0.6);
         ellipse(cr, p.head_x + side * (p.eye_dx + p.eye_r * 1.4), cheek_y, p.eye_r * 1.1, p.eye_r * 0.65);
@@ -137,8 +137,8 @@ void face(cairo_t* cr, const Plan& p) {
     ellipse(cr, p.head_x, nose_y, p.eye_r * 0.7, p.eye_r * 0.5);
     cairo_fill(cr);
     cairo_move_to(cr, p.head_x - p.eye_r * 0.9, nose_y + p.eye_r * 0.6);
-    cairo_curve_to(cr, p.head_x - p.eye_r * 0.4, nose_y + p.eye_r * 1.1, p.head_x, nose_y + p.eye_r,
-                   p.head_x, nose_y + p.eye_r * 0.45);
+    cairo_curve_to(cr, p.head_x - p.eye_r * 0.4, nose_y + p.eye_r * 1.1, p.head_x, nose_y + p.eye_r, p.head_x,
+                   nose_y + p.eye_r * 0.45);
     cairo_curve_to(cr, p.head_x, nose_y + p.eye_r, p.head_x + p.eye_r * 0.4, nose_y + p.eye_r * 1.1,
                    p.head_x + p.eye_r * 0.9, nose_y + p.eye_r * 0.6);
     stroke_device(cr, line, p.outline * 0.8);

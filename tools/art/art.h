@@ -30,9 +30,7 @@ struct Rgb {
     double r, g, b;
 };
 // 0xRRGGBB to a Cairo colour.
-constexpr Rgb hex(unsigned v) {
-    return {((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0};
-}
+constexpr Rgb hex(unsigned v) { return {((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0}; }
 void set_colour(cairo_t* cr, Rgb c, double alpha = 1.0);
 
 // Path helpers.
@@ -50,7 +48,7 @@ struct Picture {
 
 Surface draw_panel();
 constexpr int rabbit_frames = 10;
-Surface draw_rabbits(int frame);  // frame 1..rabbit_frames
+Surface draw_rabbits(int frame);     // frame 1..rabbit_frames
 Surface draw_snowflake(int number);  // 1, 2, 5..12
 Surface draw_glow(int size);
 Surface draw_app_icon(int size);  // 16, 32, 48, or larger

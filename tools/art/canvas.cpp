@@ -9,9 +9,7 @@ Surface new_image(int width, int height) {
     return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
 }
 
-Context new_context(const Surface& surface) {
-    return Context(cairo_create(surface.get()));
-}
+Context new_context(const Surface& surface) { return Context(cairo_create(surface.get())); }
 
 void write_png(const Surface& surface, const std::string& path) {
     cairo_surface_flush(surface.get());
@@ -19,9 +17,7 @@ void write_png(const Surface& surface, const std::string& path) {
         throw std::runtime_error("cannot write " + path);
 }
 
-void set_colour(cairo_t* cr, Rgb c, double alpha) {
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
-}
+void set_colour(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_save(cr);

@@ -57,8 +57,7 @@ PangoLayout* title_layout(cairo_t* cr) {
     if (family != title_family || pango_layout_get_unknown_glyphs_count(layout) != 0) {
         g_object_unref(layout);
         throw std::runtime_error(std::string("the title needs the font \"") + title_family +
-                                 "\" (Debian package fonts-wqy-microhei); fontconfig offered \"" +
-                                 family + "\"");
+                                 "\" (Debian package fonts-wqy-microhei); fontconfig offered \"" + family + "\"");
     }
     return layout;
 }

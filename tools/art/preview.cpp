@@ -64,9 +64,7 @@ struct Palette {
     std::vector<GifByteType> index = std::vector<GifByteType>(1 << 15);
 };
 
-int bin_of(uint32_t xrgb) {
-    return ((xrgb >> 19) & 0x1f) << 10 | ((xrgb >> 11) & 0x1f) << 5 | ((xrgb >> 3) & 0x1f);
-}
+int bin_of(uint32_t xrgb) { return ((xrgb >> 19) & 0x1f) << 10 | ((xrgb >> 11) & 0x1f) << 5 | ((xrgb >> 3) & 0x1f); }
 
 int channel(int bin, int c) { return (bin >> (10 - 5 * c)) & 0x1f; }
 
@@ -117,8 +115,7 @@ Palette median_cut(const std::vector<uint32_t>& rgb) {
         }
         if (best == 0) break;
         std::vector<int>& box = boxes[widest];
-        std::sort(box.begin(), box.end(),
-                  [&](int a, int b) { return channel(a, axis) < channel(b, axis); });
+        std::sort(box.begin(), box.end(), [&](int a, int b) { return channel(a, axis) < channel(b, axis); });
         uint64_t total = 0, seen = 0;
         for (int b : box) total += bins[b].count;
         size_t cut = 1;
@@ -134,8 +131,7 @@ Palette median_cut(const std::vector<uint32_t>& rgb) {
             count += bins[b].count;
             for (int c = 0; c < 3; ++c) sum[c] += bins[b].sum[c];
         }
-        palette.colours[i] = {static_cast<GifByteType>(sum[0] / count),
-                              static_cast<GifByteType>(sum[1] / count),
+        palette.colours[i] = {static_cast<GifByteType>(sum[0] / count), static_cast<GifByteType>(sum[1] / count),
                               static_cast<GifByteType>(sum[2] / count)};
     }
     for (int b = 0; b < static_cast<int>(bins.size()); ++b) {
@@ -228,8 +224,7 @@ void write_rabbit_gif(std::span<const Picture> frames, const std::string& path) 
     static const char app[] = "NETSCAPE2.0";
     const GifByteType forever[] = {1, 0, 0};
     ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 11, app) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 3, forever) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, app) == GIF_OK && EGifPutExtensionBlock(gif, 3, forever) == GIF_OK &&
          EGifPutExtensionTrailer(gif) == GIF_OK;
 
     // A tick is 10 ms, a GIF delay unit 10 ms too.

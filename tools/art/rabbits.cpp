@@ -22,27 +22,27 @@ constexpr int height = 210;
 constexpr double ground = 208.6;
 
 struct Look {
-    double x;       // centre in the frame, px
-    double scale;   // px per unit
-    double head;    // head size relative to a grown-up's
-    double ears;    // ear length relative to a grown-up's
-    double line;    // outline width, px
+    double x;      // centre in the frame, px
+    double scale;  // px per unit
+    double head;   // head size relative to a grown-up's
+    double ears;   // ear length relative to a grown-up's
+    double line;   // outline width, px
     Rgb fur, light, shade, outline, belly, inner_ear;
-    int floppy;     // which ear tip flops over: -1 left, 1 right, 0 neither
+    int floppy;  // which ear tip flops over: -1 left, 1 right, 0 neither
     bool bow;
 };
 
 enum class Eyes { open, happy };
 
 struct Pose {
-    double lift;         // px above the ground
-    double stretch;      // height factor; the width gives way to keep the volume
-    double ear_l, ear_r; // degrees leaning outwards from upright
-    double arm_l, arm_r; // degrees raised outwards from hanging straight down
-    double tilt;         // head tilt, degrees clockwise
+    double lift;          // px above the ground
+    double stretch;       // height factor; the width gives way to keep the volume
+    double ear_l, ear_r;  // degrees leaning outwards from upright
+    double arm_l, arm_r;  // degrees raised outwards from hanging straight down
+    double tilt;          // head tilt, degrees clockwise
     Eyes eyes;
     bool mouth_open;
-    bool airborne;       // feet dangle instead of resting flat
+    bool airborne;  // feet dangle instead of resting flat
 
     // The same pose seen in a mirror, for the rabbits on the right.
     Pose mirrored() const {
@@ -65,14 +65,14 @@ const Rgb bow_colour = hex(0xee5f86);
 // Left to right: a cream grown-up, a caramel little one, a white little one
 // with a bow, a light-brown grown-up.
 const Look family[] = {
-    {78, 0.92, 1.0, 1.0, 2.2, hex(0xfff6ea), hex(0xffffff), hex(0xe0cdb8), hex(0x8a6f5c),
-     hex(0xffffff), hex(0xf6b4c0), 0, false},
-    {168, 0.64, 1.14, 0.88, 1.8, hex(0xeec79b), hex(0xfae2c4), hex(0xcc9a6b), hex(0x7f5637),
-     hex(0xfcefdf), hex(0xf1a0ae), -1, false},
-    {242, 0.64, 1.14, 0.88, 1.8, hex(0xfffdfb), hex(0xffffff), hex(0xe4dcd6), hex(0x8a7b72),
-     hex(0xffffff), hex(0xf8b8c3), 0, true},
-    {324, 0.92, 1.0, 1.0, 2.2, hex(0xd7a676), hex(0xeac59c), hex(0xae7d50), hex(0x6a452b),
-     hex(0xf5e2cb), hex(0xe698a6), 1, false},
+    {78, 0.92, 1.0, 1.0, 2.2, hex(0xfff6ea), hex(0xffffff), hex(0xe0cdb8), hex(0x8a6f5c), hex(0xffffff), hex(0xf6b4c0),
+     0, false},
+    {168, 0.64, 1.14, 0.88, 1.8, hex(0xeec79b), hex(0xfae2c4), hex(0xcc9a6b), hex(0x7f5637), hex(0xfcefdf),
+     hex(0xf1a0ae), -1, false},
+    {242, 0.64, 1.14, 0.88, 1.8, hex(0xfffdfb), hex(0xffffff), hex(0xe4dcd6), hex(0x8a7b72), hex(0xffffff),
+     hex(0xf8b8c3), 0, true},
+    {324, 0.92, 1.0, 1.0, 2.2, hex(0xd7a676), hex(0xeac59c), hex(0xae7d50), hex(0x6a452b), hex(0xf5e2cb), hex(0xe698a6),
+     1, false},
 };
 
 // The poses of the left grown-up and the left little one in each frame; the
@@ -116,8 +116,7 @@ const FramePoses poses[] = {
 // Frame 10 swings the wave out again: it is frame 08 drawn once more, so
 // the two files come out byte for byte the same.
 const FramePoses& poses_of(int frame) {
-    if (frame < 1 || frame > rabbit_frames)
-        throw std::invalid_argument("no rabbit frame " + std::to_string(frame));
+    if (frame < 1 || frame > rabbit_frames) throw std::invalid_argument("no rabbit frame " + std::to_string(frame));
     return poses[frame == 10 ? 8 - 1 : frame - 1];
 }
 
@@ -147,9 +146,9 @@ void shaded_ellipse(cairo_t* cr, double cx, double cy, double rx, double ry, con
 
 // An ear grows along a gently bending spine from its base inside the head.
 struct Spine {
-    double bx, by;      // base
-    double cx, cy;      // control point
-    double tx, ty;      // tip
+    double bx, by;  // base
+    double cx, cy;  // control point
+    double tx, ty;  // tip
     void at(double t, double& x, double& y, double& nx, double& ny) const {
         const double u = 1 - t;
         x = u * u * bx + 2 * u * t * cx + t * t * tx;
@@ -417,8 +416,8 @@ Surface draw_rabbits(int frame) {
 
 const std::vector<Step>& rabbit_loop() {
     static const std::vector<Step> loop = {
-        {1, 50}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 50}, {7, 10}, {8, 15},
-        {9, 10}, {10, 15}, {5, 7}, {4, 7}, {3, 7}, {2, 7},
+        {1, 50}, {2, 7},  {3, 7},   {4, 7}, {5, 7}, {6, 50}, {7, 10},
+        {8, 15}, {9, 10}, {10, 15}, {5, 7}, {4, 7}, {3, 7},  {2, 7},
     };
     return loop;
 }

@@ -26,17 +26,17 @@ enum class Tip { none, ball, diamond };
 using Outline = std::vector<std::pair<double, double>>;  // (across, out) in arm space
 
 struct Flake {
-    double arm;                     // tip distance from the centre, px
-    double width;                   // line width of arm and branches
+    double arm;    // tip distance from the centre, px
+    double width;  // line width of arm and branches
     std::vector<Branch> branches = {};
     Tip tip = Tip::none;
     double tip_size = 0;
-    Outline blade = {};             // filled shape around each arm, if any
+    Outline blade = {};  // filled shape around each arm, if any
     double blade_alpha = 1;
-    double plate = 0;               // radius of a hexagonal plate outline
-    double plate_alpha = 0;         // fill inside the plate
-    double hub = 0;                 // radius of a solid hexagon at the centre
-    double needle = 0;              // short spokes between the arms
+    double plate = 0;        // radius of a hexagonal plate outline
+    double plate_alpha = 0;  // fill inside the plate
+    double hub = 0;          // radius of a solid hexagon at the centre
+    double needle = 0;       // short spokes between the arms
     Rgb core = hex(0xffffff);
     Rgb glow = hex(0xdceaff);
 };
@@ -44,37 +44,44 @@ struct Flake {
 const Flake& flake(int number) {
     static const Flake flakes[] = {
         // 01 a classic dendrite
-        {.arm = 14.5, .width = 1.6,
-         .branches = {{5, 4.5, 60}, {9, 3.6, 60}, {12, 2, 60}}, .hub = 2.4},
+        {.arm = 14.5, .width = 1.6, .branches = {{5, 4.5, 60}, {9, 3.6, 60}, {12, 2, 60}}, .hub = 2.4},
         // 02 a bluish hexagonal plate with beaded arms
-        {.arm = 13.5, .width = 1.4, .branches = {{10.5, 2.4, 60}},
-         .tip = Tip::ball, .tip_size = 1.7, .plate = 7.5, .plate_alpha = 0.35, .hub = 2.2,
-         .core = hex(0xd6e8ff), .glow = hex(0x7fb2ff)},
+        {.arm = 13.5,
+         .width = 1.4,
+         .branches = {{10.5, 2.4, 60}},
+         .tip = Tip::ball,
+         .tip_size = 1.7,
+         .plate = 7.5,
+         .plate_alpha = 0.35,
+         .hub = 2.2,
+         .core = hex(0xd6e8ff),
+         .glow = hex(0x7fb2ff)},
         // 05 fern-like arms, branches thinning towards the tip
-        {.arm = 15, .width = 1.1,
-         .branches = {{4, 3.4, 40}, {7, 4.4, 40}, {10, 3.4, 40}, {12.6, 2, 40}},
-         .hub = 1.6},
+        {.arm = 15, .width = 1.1, .branches = {{4, 3.4, 40}, {7, 4.4, 40}, {10, 3.4, 40}, {12.6, 2, 40}}, .hub = 1.6},
         // 06 a six-pointed star with a ribbed centre
-        {.arm = 15, .width = 1.0, .blade = {{-3.2, 1.8}, {0, 15}, {3.2, 1.8}},
-         .blade_alpha = 0.8, .hub = 3.5},
+        {.arm = 15, .width = 1.0, .blade = {{-3.2, 1.8}, {0, 15}, {3.2, 1.8}}, .blade_alpha = 0.8, .hub = 3.5},
         // 07 a stellar crystal with rounded tips
-        {.arm = 13, .width = 1.7, .branches = {{7, 3.4, 45}},
-         .tip = Tip::ball, .tip_size = 2.1, .hub = 2.6},
+        {.arm = 13, .width = 1.7, .branches = {{7, 3.4, 45}}, .tip = Tip::ball, .tip_size = 2.1, .hub = 2.6},
         // 08 a sectored plate: broad translucent arms with ridges
-        {.arm = 14.5, .width = 1.1, .branches = {{6, 3.4, 60}, {9.5, 2.8, 60}},
+        {.arm = 14.5,
+         .width = 1.1,
+         .branches = {{6, 3.4, 60}, {9.5, 2.8, 60}},
          .blade = {{-4.6, 2.4}, {-4, 10}, {0, 14.5}, {4, 10}, {4.6, 2.4}},
-         .blade_alpha = 0.5, .hub = 1.6},
+         .blade_alpha = 0.5,
+         .hub = 1.6},
         // 09 forked arms
         {.arm = 13, .width = 1.7, .branches = {{5.5, 3, 45}, {10, 5, 30}}, .hub = 2.2},
         // 10 a dendrite grown from a plate
-        {.arm = 15, .width = 1.4, .branches = {{9.5, 4, 60}, {12.5, 2.4, 60}},
-         .plate = 6, .plate_alpha = 0.5, .hub = 1.5},
+        {.arm = 15,
+         .width = 1.4,
+         .branches = {{9.5, 4, 60}, {12.5, 2.4, 60}},
+         .plate = 6,
+         .plate_alpha = 0.5,
+         .hub = 1.5},
         // 11 a ring with diamond tips and needles between the arms
-        {.arm = 12, .width = 1.4, .tip = Tip::diamond, .tip_size = 3,
-         .plate = 4, .needle = 7},
+        {.arm = 12, .width = 1.4, .tip = Tip::diamond, .tip_size = 3, .plate = 4, .needle = 7},
         // 12 a twelve-pointed star: forked arms with long needles between
-        {.arm = 15, .width = 1.3, .branches = {{11, 3.6, 35}},
-         .plate = 3, .needle = 9.5},
+        {.arm = 15, .width = 1.3, .branches = {{11, 3.6, 35}}, .plate = 3, .needle = 9.5},
     };
     const int index[] = {0, 1, -1, -1, 2, 3, 4, 5, 6, 7, 8, 9};
     if (number < 1 || number > 12 || index[number - 1] < 0)

@@ -14,7 +14,8 @@ cairo_surface_t* wrap(platform::headless::Image& image) {
 void hill(cairo_t* cr, int width, double base, double amplitude, double phase, double r, double g, double b) {
     cairo_move_to(cr, 0, base);
     for (int x = 0; x <= width; x += 8)
-        cairo_line_to(cr, x, base - amplitude * (0.6 * std::sin(x / 230.0 + phase) + 0.4 * std::sin(x / 97.0 + 2 * phase)));
+        cairo_line_to(cr, x,
+                      base - amplitude * (0.6 * std::sin(x / 230.0 + phase) + 0.4 * std::sin(x / 97.0 + 2 * phase)));
     cairo_line_to(cr, width, 10000);
     cairo_line_to(cr, 0, 10000);
     cairo_close_path(cr);
@@ -39,7 +40,8 @@ platform::headless::Image DrawBackdrop(int width, int height, int panelHeight) {
     cairo_pattern_destroy(sky);
 
     // A low moon with a soft halo.
-    cairo_pattern_t* halo = cairo_pattern_create_radial(width * 0.18, height * 0.22, 0, width * 0.18, height * 0.22, 90);
+    cairo_pattern_t* halo =
+        cairo_pattern_create_radial(width * 0.18, height * 0.22, 0, width * 0.18, height * 0.22, 90);
     cairo_pattern_add_color_stop_rgba(halo, 0.0, 1, 0.98, 0.9, 0.55);
     cairo_pattern_add_color_stop_rgba(halo, 1.0, 1, 0.98, 0.9, 0.0);
     cairo_set_source(cr, halo);

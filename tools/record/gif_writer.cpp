@@ -25,8 +25,8 @@ std::vector<GifColorType> GifWriter::MakePalette(const std::vector<platform::hea
     int colours = kColours;
     std::vector<GifColorType> palette(256);
     std::vector<GifByteType> indices(red.size());
-    if (red.empty() || GifQuantizeBuffer(width, rows, &colours, red.data(), green.data(), blue.data(),
-                                         indices.data(), palette.data()) != GIF_OK)
+    if (red.empty() || GifQuantizeBuffer(width, rows, &colours, red.data(), green.data(), blue.data(), indices.data(),
+                                         palette.data()) != GIF_OK)
         return {};
     palette.resize(colours);
     return palette;

@@ -85,9 +85,8 @@ int main(int argc, char** argv) {
         });
         GifWriter gif(path, kScreen.cx, kScreen.cy, GifWriter::MakePalette(samples));
         samples.clear();
-        int code = Record(end, [&](std::uint64_t, const platform::headless::Image& frame) {
-            gif.AddFrame(frame, kFrameMs / 10);
-        });
+        int code = Record(
+            end, [&](std::uint64_t, const platform::headless::Image& frame) { gif.AddFrame(frame, kFrameMs / 10); });
         if (!gif.Finish()) {
             std::fprintf(stderr, "tivorel_record: %s\n", gif.Error().c_str());
             return 1;

@@ -28,14 +28,14 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                    \
-public:                                                \
-    static const CRuntimeClass class##class_name;      \
+#define DECLARE_DYNAMIC(class_name)               \
+public:                                           \
+    static const CRuntimeClass class##class_name; \
     const CRuntimeClass* GetRuntimeClass() const override;
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                              \
-    const CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class_name), 0xFFFF, \
-                                                         nullptr, RUNTIME_CLASS(base_class_name)};  \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                     \
+    const CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class_name), 0xFFFF, nullptr, \
+                                                         RUNTIME_CLASS(base_class_name)};                  \
     const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
 class CObject {
@@ -83,52 +83,53 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                       \
-protected:                                          \
-    static const AFX_MSGMAP* GetThisMessageMap();   \
+#define DECLARE_MESSAGE_MAP()                     \
+protected:                                        \
+    static const AFX_MSGMAP* GetThisMessageMap(); \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                       \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                \
-    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                                \
-        using ThisClass [[maybe_unused]] = theClass;                                                 \
-        typedef baseClass TheBaseClass;                                                              \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+        using ThisClass [[maybe_unused]] = theClass;                                  \
+        typedef baseClass TheBaseClass;                                               \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-#define END_MESSAGE_MAP()                                                                  \
-    {0, 0, nullptr}};                                                                      \
+#define END_MESSAGE_MAP()                                                                     \
+    { 0, 0, nullptr }                                                                         \
+    }                                                                                         \
+    ;                                                                                         \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, _messageEntries}; \
-    return &messageMap;                                                                    \
+    return &messageMap;                                                                       \
     }
 
-#define TIVOREL_MOUSE_ENTRY(msg, handler)                                                      \
-    {msg, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                \
-         static_cast<ThisClass*>(t)->handler(static_cast<UINT>(w), CPoint(l));                 \
-         return 0;                                                                             \
+#define TIVOREL_MOUSE_ENTRY(msg, handler)                                      \
+    {msg, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                \
+         static_cast<ThisClass*>(t)->handler(static_cast<UINT>(w), CPoint(l)); \
+         return 0;                                                             \
      }},
 
-#define ON_WM_TIMER()                                                          \
-    {WM_TIMER, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {             \
-         static_cast<ThisClass*>(t)->OnTimer(static_cast<UINT_PTR>(w));        \
-         return 0;                                                             \
+#define ON_WM_TIMER()                                                   \
+    {WM_TIMER, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {      \
+         static_cast<ThisClass*>(t)->OnTimer(static_cast<UINT_PTR>(w)); \
+         return 0;                                                      \
      }},
 #define ON_WM_MOUSEMOVE() TIVOREL_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
 #define ON_WM_LBUTTONDOWN() TIVOREL_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
 #define ON_WM_LBUTTONUP() TIVOREL_MOUSE_ENTRY(WM_LBUTTONUP, OnLButtonUp)
-#define ON_WM_NCDESTROY()                                                      \
-    {WM_NCDESTROY, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {           \
-         static_cast<ThisClass*>(t)->OnNcDestroy();                            \
-         return 0;                                                             \
+#define ON_WM_NCDESTROY()                                            \
+    {WM_NCDESTROY, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT { \
+         static_cast<ThisClass*>(t)->OnNcDestroy();                  \
+         return 0;                                                   \
      }},
 // memberFxn: &Class::Handler, LRESULT Handler(WPARAM, LPARAM)
-#define ON_MESSAGE(message, memberFxn)                                         \
-    {message, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {            \
-         return (static_cast<ThisClass*>(t)->*(memberFxn))(w, l);              \
-     }},
+#define ON_MESSAGE(message, memberFxn) \
+    {message, 0,                       \
+     [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT { return (static_cast<ThisClass*>(t)->*(memberFxn))(w, l); }},
 // memberFxn: &Class::Handler, void Handler()
-#define ON_COMMAND(id, memberFxn)                                              \
+#define ON_COMMAND(id, memberFxn)                                                      \
     {WM_COMMAND, static_cast<UINT>(id), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT { \
-         (static_cast<ThisClass*>(t)->*(memberFxn))();                         \
-         return 0;                                                             \
+         (static_cast<ThisClass*>(t)->*(memberFxn))();                                 \
+         return 0;                                                                     \
      }},
 
 #define ID_HELP 0xE146
@@ -172,9 +173,8 @@ public:
     // The object attached to a window made through CreateEx, or null.
     static CWnd* FromHandlePermanent(HWND hWnd);
 
-    virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-                          int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
-                          LPVOID lpParam = nullptr);
+    virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                          int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
     BOOL EnableToolTips(BOOL bEnable = TRUE);
@@ -207,7 +207,7 @@ protected:
 
 class CToolTipCtrl : public CWnd {
 public:
-    static constexpr UINT kInitialDelay = 500;  // ms of rest before a tip shows
+    static constexpr UINT kInitialDelay = 500;   // ms of rest before a tip shows
     static constexpr UINT kAutoPopDelay = 5000;  // ms a tip stays up
 
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);

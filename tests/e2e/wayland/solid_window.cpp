@@ -46,8 +46,7 @@ wl_buffer* makeBuffer(Client& c) {
     const int stride = c.width * 4;
     const std::size_t size = static_cast<std::size_t>(stride) * c.height;
     const int fd = memfd_create("solid-window", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)
-        return nullptr;
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return nullptr;
     void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (pixels == MAP_FAILED) {
         close(fd);
@@ -65,8 +64,7 @@ wl_buffer* makeBuffer(Client& c) {
 void onSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
     auto* c = static_cast<Client*>(data);
     xdg_surface_ack_configure(surface, serial);
-    if (c->buffer)
-        wl_buffer_destroy(c->buffer);
+    if (c->buffer) wl_buffer_destroy(c->buffer);
     c->buffer = makeBuffer(*c);
     wl_surface_attach(c->surface, c->buffer, 0, 0);
     wl_surface_damage(c->surface, 0, 0, c->width, c->height);
@@ -110,7 +108,6 @@ int main() {
     xdg_toplevel_set_title(toplevel, "solid");
     wl_surface_commit(c.surface);
 
-    while (!c.closed && wl_display_dispatch(display) != -1) {
-    }
+    while (!c.closed && wl_display_dispatch(display) != -1) {}
     return 0;
 }

@@ -47,7 +47,6 @@ int main() {
         return 1;
     }
     zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers, globals.seat);
-    while (wl_display_dispatch(display) != -1) {
-    }
+    while (wl_display_dispatch(display) != -1) {}
     return 0;
 }

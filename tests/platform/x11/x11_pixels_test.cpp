@@ -30,7 +30,8 @@ struct Picture {
     std::vector<std::uint32_t> bottomUp() const {
         std::vector<std::uint32_t> out;
         for (int y = height - 1; y >= 0; --y)
-            out.insert(out.end(), pixels.begin() + std::ptrdiff_t(y) * width, pixels.begin() + std::ptrdiff_t(y + 1) * width);
+            out.insert(out.end(), pixels.begin() + std::ptrdiff_t(y) * width,
+                       pixels.begin() + std::ptrdiff_t(y + 1) * width);
         return out;
     }
     MutableSurface target() { return {pixels.data(), std::ptrdiff_t(width) * 4}; }
@@ -83,12 +84,24 @@ TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsWhatChangedInThem) {
         {"appears", {{30, 2, 50, 9}}, {{41, 5}}, 0xFF000000, {{41, 5, 1, 1}}, true},
         {"disappears", {{30, 2, 50, 9}}, {{40, 5}}, 0, {{40, 5, 1, 1}}, true},
         {"crosses half opacity", {{30, 2, 50, 9}}, {{40, 5}}, 0xC0101010, {{40, 5, 1, 1}}, true},
-        {"the rectangle around the changes", {{30, 2, 50, 9}}, {{33, 3}, {47, 8}, {36, 6}}, 0xFF000000,
-         {{33, 3, 15, 6}}, true},
-        {"only the areas that changed", {{0, 0, 10, 10}, {60, 40, 70, 50}}, {{65, 45}}, 0xFF000000,
-         {{65, 45, 1, 1}}, true},
-        {"overlapping areas send a change once", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {{7, 7}, {8, 8}}, 0xFF000000,
-         {{7, 7, 2, 2}}, true},
+        {"the rectangle around the changes",
+         {{30, 2, 50, 9}},
+         {{33, 3}, {47, 8}, {36, 6}},
+         0xFF000000,
+         {{33, 3, 15, 6}},
+         true},
+        {"only the areas that changed",
+         {{0, 0, 10, 10}, {60, 40, 70, 50}},
+         {{65, 45}},
+         0xFF000000,
+         {{65, 45, 1, 1}},
+         true},
+        {"overlapping areas send a change once",
+         {{0, 0, 10, 10}, {5, 5, 15, 15}},
+         {{7, 7}, {8, 8}},
+         0xFF000000,
+         {{7, 7, 2, 2}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
