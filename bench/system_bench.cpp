@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tivorel_app.h"
+#include "core/draw_memo.h"
 #include "headless/headless_desktop.h"
 #include "main_window_probe.h"
 #include "platform/gdiplus.h"
@@ -76,6 +77,40 @@ void BM_OverlayUpdate(benchmark::State& state) {
     snow.DestroyWindow();
 }
 BENCHMARK(BM_OverlayUpdate)->Unit(benchmark::kMillisecond);
+
+// The overlay's tick as it runs all day: the flakes step, turn and fall out,
+// and new rows come, so turned flakes are remembered and recalled as they
+// would be on a user's screen. Reports the flakes on screen, the time per
+// flake, and the imaging library's remembered draws: their memory and how
+// many turned draws they served.
+void BM_OverlayTick(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    platform::headless::Desktop::instance().reset({width, height}, {0, 0, width, height - 40});
+    CTivorelApp::RegisterWindowClass();
+    scripted_random::Reset();
+    SnowWindowProbe snow;
+    if (!snow.Create(nullptr)) {
+        state.SkipWithError("the overlay window could not be made");
+        return;
+    }
+    for (int tick = 0; tick < 3000; tick++) snow.StepFlakes();  // five minutes of snowfall
+    platform::DrawMemo& memo = platform::drawMemo();
+    const std::uint64_t hits = memo.hits(), misses = memo.misses();
+    std::int64_t flakes = 0;
+    for (auto _ : state) {
+        snow.StepFlakes();
+        flakes += snow.m_nFlakeCount;
+    }
+    const double ticks = static_cast<double>(state.iterations());
+    state.counters["flakes"] = static_cast<double>(flakes) / ticks;
+    state.counters["s_per_flake"] =
+        benchmark::Counter(static_cast<double>(flakes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["memo_MiB"] = static_cast<double>(memo.bytes()) / (1 << 20);
+    state.counters["memo_hits_pct"] = 100.0 * static_cast<double>(memo.hits() - hits) /
+                                      static_cast<double>(memo.hits() - hits + memo.misses() - misses);
+    snow.DestroyWindow();
+}
+BENCHMARK(BM_OverlayTick)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
 
 // The least that a full-screen update could cost: clear one 1920 x 1080
 // ARGB frame and copy it once. OverlayUpdate is read against this.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/draw_memo.h"
 #include "core/gdi_objects.h"
 #include "core/imaging_pixels.h"
 
@@ -121,6 +122,28 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         surface = cairo_surface_reference(m_target->picture);
     }
 
+    // A draw onto a blank picture gives the same pixels each time it is made
+    // the same way, so those are remembered and, the next time, copied.
+    platform::PictureState* target = m_target->picture ? platform::pictureState(m_target->picture) : nullptr;
+    const platform::PictureState* drawn = platform::pictureState(source);
+    platform::DrawKey key{};
+    const bool memoable = target && target->blank && drawn;
+    if (memoable) {
+        key = {drawn->version,
+               cairo_image_surface_get_width(surface),
+               cairo_image_surface_get_height(surface),
+               x,
+               y,
+               width,
+               height,
+               {toSurface.xx, toSurface.yx, toSurface.xy, toSurface.yy, toSurface.x0, toSurface.y0}};
+        if (platform::drawMemo().recall(key, surface)) {
+            platform::renewPictureState(surface, false);
+            cairo_surface_destroy(surface);
+            return Ok;
+        }
+    }
+
     cairo_t* cr = cairo_create(surface);
     cairo_set_matrix(cr, &toSurface);
     cairo_translate(cr, x, y);
@@ -144,6 +167,8 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     const Status status = platform::statusFromCairo(cairo_status(cr));
     cairo_destroy(cr);
     cairo_surface_flush(surface);
+    if (memoable && status == Ok) platform::drawMemo().remember(key, surface);
+    if (m_target->picture) platform::renewPictureState(surface, false);
     cairo_surface_destroy(surface);
     return SetStatus(status);
 }

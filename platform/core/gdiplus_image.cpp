@@ -63,13 +63,15 @@ cairo_surface_t* decodePng(IStream* stream) {
 }
 
 // Takes a new surface as a picture; on failure frees it, sets `status` and gives null.
-ImagePixels* adoptSurface(cairo_surface_t* surface, Status& status) {
+ImagePixels* adoptSurface(cairo_surface_t* surface, bool blank, Status& status) {
     status = platform::statusFromCairo(cairo_surface_status(surface));
     ImagePixels* pixels = status == Ok ? new (std::nothrow) ImagePixels(surface) : nullptr;
     if (!pixels) {
         cairo_surface_destroy(surface);
         if (status == Ok) status = OutOfMemory;
+        return nullptr;
     }
+    platform::renewPictureState(surface, blank);
     return pixels;
 }
 
@@ -90,7 +92,7 @@ Image::Image(IStream* stream, BOOL) {
     Status status = UnknownImageFormat;
     if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) && headerWithinLimit(stream) &&
         SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
-        m_pixels = adoptSurface(decodePng(stream), status);
+        m_pixels = adoptSurface(decodePng(stream), false, status);
     // Cairo reports libpng's complaints about damaged bytes as NO_MEMORY, so
     // every failed decode is taken for what it nearly always is.
     if (status != Ok) SetStatus(UnknownImageFormat);
@@ -128,7 +130,7 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
         return;
     }
     Status status;  // a new Cairo surface is cleared to transparent
-    m_pixels = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), status);
+    m_pixels = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), true, status);
     SetStatus(status);
 }
 

@@ -1,7 +1,9 @@
 // Start-up and shut-down of the imaging library, its heap, and the counters
 // that let tests see both.
 #include <cstdlib>
+#include <new>
 
+#include "core/draw_memo.h"
 #include "core/imaging_counters.h"
 #include "core/imaging_pixels.h"
 
@@ -10,7 +12,26 @@ namespace {
 
 int startedCount = 0;  // start-ups not yet matched by a shut-down
 
+const cairo_user_data_key_t kPictureStateKey{};
+std::uint64_t lastVersion = 0;
+
 }  // namespace
+
+void renewPictureState(cairo_surface_t* surface, bool blank) {
+    if (PictureState* state = pictureState(surface)) {
+        *state = {++lastVersion, blank};
+        return;
+    }
+    auto* state = new (std::nothrow) PictureState{++lastVersion, blank};
+    if (state && cairo_surface_set_user_data(surface, &kPictureStateKey, state, [](void* data) {
+                     delete static_cast<PictureState*>(data);
+                 }) != CAIRO_STATUS_SUCCESS)
+        delete state;
+}
+
+PictureState* pictureState(cairo_surface_t* surface) {
+    return static_cast<PictureState*>(cairo_surface_get_user_data(surface, &kPictureStateKey));
+}
 
 ImagingCounters& imagingCounters() {
     static ImagingCounters counters;
@@ -50,6 +71,8 @@ void GdiplusShutdown(ULONG_PTR) {
     ++platform::imagingCounters().shutdowns;
     // A shut-down with nothing started is itself a call while shut down.
     if (platform::imagingCallAllowed()) --platform::startedCount;
+    // Remembered draws are of pictures that no longer exist once the last user has gone.
+    if (platform::startedCount == 0) platform::drawMemo().clear();
 }
 
 void* GdipAlloc(std::size_t size) {

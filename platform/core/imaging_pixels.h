@@ -3,6 +3,8 @@
 // Image, and the library's started state.
 #include <cairo.h>
 
+#include <cstdint>
+
 #include "platform/gdiplus.h"
 
 namespace Gdiplus {
@@ -21,6 +23,21 @@ struct ImagePixels {
 }  // namespace Gdiplus
 
 namespace platform {
+
+// What the library knows of a picture's contents, kept with its surface so
+// that it lives as long as the surface does. The version changes whenever the
+// contents do and is never given twice, so a remembered draw of one picture
+// can never be taken for a draw of another.
+struct PictureState {
+    std::uint64_t version;
+    bool blank;  // never drawn on: all zeros
+};
+
+// Gives the surface a new version. Without memory for it the surface has no
+// state, and draws of it or onto it are simply not remembered.
+void renewPictureState(cairo_surface_t* surface, bool blank);
+// Null for a surface that has none.
+PictureState* pictureState(cairo_surface_t* surface);
 
 // True while the library is started. Otherwise the call is counted as made
 // while shut down, and the caller fails it with GdiplusNotInitialized.

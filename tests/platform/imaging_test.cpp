@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/draw_memo.h"
 #include "core/gdi_objects.h"
 #include "core/imaging_counters.h"
 #include "demo_window.h"
@@ -577,6 +578,53 @@ TEST_F(ImagingTest, TurnsAnImageAboutItsCentreOnEveryTarget) {
         }
     }
     EXPECT_EQ(Graphics(marked.get()).SetTransform(nullptr), Gdiplus::InvalidParameter);
+}
+
+// A turned draw onto a blank bitmap is remembered and copied the next time;
+// the copy must be the very pixels a real draw makes, and it must never
+// stand in for a draw onto a bitmap with something on it, or of a picture
+// that has since been drawn on.
+TEST_F(ImagingTest, RepeatedDrawsOntoBlankBitmapsGiveTheSamePixels) {
+    std::unique_ptr<Image> marked = loadImage(L"MARKED.PNG");
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    platform::DrawMemo& memo = platform::drawMemo();
+    const auto turnedOnto = [&](Bitmap& bitmap, bool tinyFirst) {
+        Graphics graphics(&bitmap);
+        if (tinyFirst) graphics.DrawImage(tiny.get(), 0, 0, 4, 3);  // in a corner the turn leaves empty
+        Matrix matrix;
+        matrix.Translate(20, 20);
+        matrix.Rotate(30);
+        matrix.Translate(-20, -20);
+        graphics.SetTransform(&matrix);
+        graphics.DrawImage(marked.get(), 0, 0, 40, 40);
+        return pixelsOf(bitmap);
+    };
+    const auto drawnFresh = [&](bool tinyFirst) {
+        memo.clear();
+        Bitmap bitmap(56, 56);
+        return turnedOnto(bitmap, tinyFirst);
+    };
+
+    const std::vector<std::uint32_t> turned = drawnFresh(false);
+    const std::vector<std::uint32_t> turnedOverTiny = drawnFresh(true);
+    ASSERT_NE(turned, turnedOverTiny);
+
+    memo.clear();
+    Bitmap first(56, 56), second(56, 56), drawnOn(56, 56);
+    EXPECT_EQ(turnedOnto(first, false), turned);
+    const std::uint64_t hits = memo.hits();
+    EXPECT_EQ(turnedOnto(second, false), turned);
+    EXPECT_EQ(memo.hits(), hits + 1);
+    EXPECT_EQ(turnedOnto(drawnOn, true), turnedOverTiny);
+
+    // The picture changes: the next draw of it is a real one.
+    Graphics(marked.get()).DrawImage(tiny.get(), 10, 10, 20, 20);
+    const std::uint64_t hitsBefore = memo.hits();
+    Bitmap after(56, 56);
+    const std::vector<std::uint32_t> changed = turnedOnto(after, false);
+    EXPECT_EQ(memo.hits(), hitsBefore);
+    EXPECT_NE(changed, turned);
+    EXPECT_EQ(changed, drawnFresh(false));
 }
 
 TEST_F(ImagingTest, StartupChecksItsArgumentsAndNests) {

@@ -2,6 +2,7 @@
 // that its records go with it.
 #include <gtest/gtest.h>
 
+#include "core/draw_memo.h"
 #include "heap_blocks.h"
 #include "program_window_test.h"
 #include "reference_image.h"
@@ -50,7 +51,8 @@ TEST_F(SnowOverlay, StepsAndPaintsEveryHundredMilliseconds) {
 }
 
 // Images stay until the process ends (each load keeps a few blocks); every
-// record, template or flake, is deleted with the overlay.
+// record, template or flake, is deleted with the overlay. The imaging
+// library's remembered draws are a cache of its own, emptied before counting.
 TEST_F(SnowOverlay, DestroyingItDeletesEveryRecord) {
     const long beforeLoad = LiveHeapBlocks();
     {
@@ -67,8 +69,10 @@ TEST_F(SnowOverlay, DestroyingItDeletesEveryRecord) {
     };
     runOverlay();  // the platform's own tables and queues grow to their size
     scripted_random::Reset();
+    platform::drawMemo().clear();
     const long before = LiveHeapBlocks();
     runOverlay();
+    platform::drawMemo().clear();
     EXPECT_EQ(LiveHeapBlocks() - before, 12 * keptPerImage);
 }
 

@@ -1,0 +1,109 @@
+// A least-recently-used map from draw keys to the pixels they produced.
+#include "core/draw_memo.h"
+
+#include <cstring>
+#include <functional>
+
+namespace platform {
+namespace {
+
+// What the overlay's turned flakes draw again within a spin, about 93 % of
+// them at 1920 x 1080 and at 2560 x 1440 (bench/: OverlayTick), while a
+// picture drawn at ever new angles costs no more than this.
+constexpr std::size_t kBudget = 24u << 20;
+
+std::uint32_t* row(cairo_surface_t* surface, int y) {
+    return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                            static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface));
+}
+
+}  // namespace
+
+bool DrawKey::operator==(const DrawKey& other) const {
+    return source == other.source && targetWidth == other.targetWidth && targetHeight == other.targetHeight &&
+           x == other.x && y == other.y && width == other.width && height == other.height &&
+           std::memcmp(world, other.world, sizeof world) == 0;
+}
+
+std::size_t DrawKeyHash::operator()(const DrawKey& key) const {
+    std::size_t h = std::hash<std::uint64_t>()(key.source);
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    for (int v : {key.targetWidth, key.targetHeight, key.x, key.y, key.width, key.height}) mix(std::hash<int>()(v));
+    for (double v : key.world) mix(std::hash<double>()(v));
+    return h;
+}
+
+DrawMemo::DrawMemo(std::size_t budget) : m_budget(budget) {}
+
+std::size_t DrawMemo::cost(const Result& result) const {
+    return sizeof(Result) + result.rows.size() * sizeof(Span) + result.pixels.size() * sizeof(std::uint32_t);
+}
+
+bool DrawMemo::recall(const DrawKey& key, cairo_surface_t* target) {
+    auto found = m_index.find(key);
+    if (found == m_index.end()) {
+        ++m_misses;
+        return false;
+    }
+    ++m_hits;
+    m_entries.splice(m_entries.begin(), m_entries, found->second);
+    const Result& result = *found->second;
+    cairo_surface_flush(target);
+    const std::uint32_t* pixels = result.pixels.data();
+    for (std::size_t y = 0; y < result.rows.size(); y++) {
+        const Span span = result.rows[y];
+        std::memcpy(row(target, result.top + static_cast<int>(y)) + span.left, pixels, span.width * sizeof *pixels);
+        pixels += span.width;
+    }
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
+void DrawMemo::remember(const DrawKey& key, cairo_surface_t* target) {
+    const int width = cairo_image_surface_get_width(target);
+    const int height = cairo_image_surface_get_height(target);
+    if (m_index.count(key) != 0 || width > UINT16_MAX) return;
+    cairo_surface_flush(target);
+
+    Result result;
+    result.key = key;
+    for (int y = 0; y < height; y++) {
+        const std::uint32_t* pixels = row(target, y);
+        int left = 0, right = width;
+        while (left < right && pixels[left] == 0) left++;
+        while (right > left && pixels[right - 1] == 0) right--;
+        if (result.rows.empty()) {
+            if (left == right) continue;  // rows above the first pixel are left out
+            result.top = y;
+        }
+        result.rows.push_back({static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right - left)});
+        result.pixels.insert(result.pixels.end(), pixels + left, pixels + right);
+    }
+    while (!result.rows.empty() && result.rows.back().width == 0) result.rows.pop_back();
+    result.rows.shrink_to_fit();
+    result.pixels.shrink_to_fit();
+
+    const std::size_t size = cost(result);
+    if (size > m_budget) return;
+    while (m_bytes + size > m_budget) {
+        m_bytes -= cost(m_entries.back());
+        m_index.erase(m_entries.back().key);
+        m_entries.pop_back();
+    }
+    m_entries.push_front(std::move(result));
+    m_index.emplace(key, m_entries.begin());
+    m_bytes += size;
+}
+
+void DrawMemo::clear() {
+    m_index.clear();
+    m_entries.clear();
+    m_bytes = 0;
+}
+
+DrawMemo& drawMemo() {
+    static DrawMemo memo(kBudget);
+    return memo;
+}
+
+}  // namespace platform

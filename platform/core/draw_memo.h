@@ -1,0 +1,79 @@
+#pragma once
+// Remembers what drawing a picture onto a blank picture produced, so the
+// same draw made again costs a copy instead of a resampling.
+//
+// The overlay turns each spinning flake by drawing its template onto a new
+// bitmap, through a turn, every tick. Turned bilinear sampling has no SIMD
+// path in pixman and was most of the overlay's cost, yet the results repeat:
+// a flake spins in steps of the same few angles, at one of a few sizes. A
+// draw onto a blank picture depends only on what the key holds, so a
+// remembered result is the very pixels the draw would make.
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+struct DrawKey {
+    std::uint64_t source;  // the drawn picture's version (see PictureState)
+    int targetWidth, targetHeight;
+    int x, y, width, height;  // the rectangle the picture is scaled into
+    double world[6];          // the target's transform: xx, yx, xy, yy, x0, y0
+
+    bool operator==(const DrawKey& other) const;
+};
+
+struct DrawKeyHash {
+    std::size_t operator()(const DrawKey& key) const;
+};
+
+class DrawMemo {
+public:
+    // Results are dropped, least recently used first, to keep within `budget` bytes.
+    explicit DrawMemo(std::size_t budget);
+
+    // Writes the remembered result of `key` into `target`, a blank ARGB32
+    // surface of the key's size; false when there is none.
+    bool recall(const DrawKey& key, cairo_surface_t* target);
+    // Keeps what `target` holds after `key` was drawn on it while blank.
+    void remember(const DrawKey& key, cairo_surface_t* target);
+    void clear();
+
+    std::size_t bytes() const { return m_bytes; }
+    std::uint64_t hits() const { return m_hits; }
+    std::uint64_t misses() const { return m_misses; }
+
+private:
+    // The result's rows from the first to the last non-zero pixel of each,
+    // one after the other; the rest is zero, as the blank target already
+    // is. A turned flake leaves its box's corners empty, so this holds about
+    // a third fewer pixels than the box.
+    struct Span {
+        std::uint16_t left, width;
+    };
+    struct Result {
+        DrawKey key;
+        int top = 0;
+        std::vector<Span> rows;
+        std::vector<std::uint32_t> pixels;
+    };
+    using Entries = std::list<Result>;  // most recently used first
+
+    std::size_t cost(const Result& result) const;
+
+    std::size_t m_budget;
+    std::size_t m_bytes = 0;
+    std::uint64_t m_hits = 0;
+    std::uint64_t m_misses = 0;
+    Entries m_entries;
+    std::unordered_map<DrawKey, Entries::iterator, DrawKeyHash> m_index;
+};
+
+// The library's memo, emptied when the library shuts down.
+DrawMemo& drawMemo();
+
+}  // namespace platform
