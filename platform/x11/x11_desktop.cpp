@@ -54,9 +54,13 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
         const SurfaceView part{shown.row(r.y) + r.x, shown.strideBytes, r.width, r.height};
         const std::vector<XRectangle> flakes = visibleRectangles(part, kHalfOpaque);
         if (flakes.empty()) continue;
+        // Only the pixels inside the clip are seen, so only those are converted.
         straight.resize(static_cast<std::size_t>(r.width) * r.height);
-        for (int y = 0; y < r.height; ++y)
-            unpremultiply(part.row(y), straight.data() + static_cast<std::size_t>(y) * r.width, r.width);
+        for (const XRectangle& f : flakes) {
+            for (int y = f.y; y < f.y + f.height; ++y)
+                unpremultiply(part.row(y) + f.x, straight.data() + static_cast<std::size_t>(y) * r.width + f.x,
+                              f.width);
+        }
         XImage* image = XCreateImage(m_display, DefaultVisual(m_display, m_screen), 24, ZPixmap, 0,
                                      reinterpret_cast<char*>(straight.data()), r.width, r.height, 32, 0);
         if (!image) continue;

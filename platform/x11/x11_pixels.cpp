@@ -13,6 +13,15 @@ namespace {
 
 bool atLeast(std::uint32_t pixel, unsigned minAlpha) { return (pixel >> 24) >= minAlpha; }
 
+// Whether none of the eight pixels from `p` reaches minAlpha. A fixed count
+// with no early exit, so that the compiler checks them as one vector: most
+// of the overlay is empty, and this skips it eight pixels at a time.
+bool noneOfEightAtLeast(const std::uint32_t* p, unsigned minAlpha) {
+    bool any = false;
+    for (int i = 0; i < 8; ++i) any |= atLeast(p[i], minAlpha);
+    return !any;
+}
+
 // Either mask that a shape is cut from changed.
 bool masksDiffer(const std::uint32_t* a, const std::uint32_t* b, int count) {
     for (int i = 0; i < count; ++i)
@@ -68,6 +77,7 @@ std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned mi
         const std::uint32_t* row = pixels.row(y);
         runs.clear();
         for (int x = 0; x < pixels.width;) {
+            while (x + 8 <= pixels.width && noneOfEightAtLeast(row + x, minAlpha)) x += 8;
             while (x < pixels.width && !atLeast(row[x], minAlpha)) ++x;
             const int left = x;
             while (x < pixels.width && atLeast(row[x], minAlpha)) ++x;

@@ -68,6 +68,18 @@ TEST(VisibleRectangles, RunsOfVisiblePixelsWithIdenticalRowsMergedIntoBands) {
     // Cut at half opacity, the translucent row splits the band.
     std::vector<Rect> halfOpaque = {{2, 0, 2, 1}, {6, 0, 1, 1}, {6, 1, 1, 1}, {1, 2, 3, 1}, {0, 4, 1, 1}, {6, 4, 1, 1}};
     EXPECT_EQ(rects(platform::x11::visibleRectangles(picture.view(), platform::x11::kHalfOpaque)), halfOpaque);
+
+    // Empty stretches are skipped eight pixels at a time: runs at the edges
+    // of those groups, and in a last group shorter than eight.
+    Picture wide({
+        ".......##.......#.......",
+        "...............+........",
+        "......................#.",
+    });
+    EXPECT_EQ(rects(platform::x11::visibleRectangles(wide.view())),
+              (std::vector<Rect>{{7, 0, 2, 1}, {16, 0, 1, 1}, {15, 1, 1, 1}, {22, 2, 1, 1}}));
+    EXPECT_EQ(rects(platform::x11::visibleRectangles(wide.view(), platform::x11::kHalfOpaque)),
+              (std::vector<Rect>{{7, 0, 2, 1}, {16, 0, 1, 1}, {22, 2, 1, 1}}));
 }
 
 TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsWhatChangedInThem) {
