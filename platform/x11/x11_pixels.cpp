@@ -33,9 +33,9 @@ bool masksDiffer(const std::uint32_t* a, const std::uint32_t* b, int count) {
 }  // namespace
 
 std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const MutableSurface& to,
-                                          const std::vector<RECT>& areas, bool& maskChanged) {
+                                          const std::vector<RECT>& areas, bool* maskChanged) {
     std::vector<XRectangle> changed;
-    maskChanged = false;
+    if (maskChanged) *maskChanged = false;
     for (const RECT& area : areas) {
         const int count = area.right - area.left;
         int firstRow = area.bottom, lastRow = -1, left = count, right = 0;
@@ -47,7 +47,7 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
             int first = 0, last = count;
             while (src[first] == dst[first]) ++first;
             while (src[last - 1] == dst[last - 1]) --last;
-            maskChanged = maskChanged || masksDiffer(src + first, dst + first, last - first);
+            if (maskChanged && !*maskChanged) *maskChanged = masksDiffer(src + first, dst + first, last - first);
             std::memcpy(dst + first, src + first, (last - first) * sizeof *src);
             firstRow = std::min(firstRow, y);
             lastRow = y;

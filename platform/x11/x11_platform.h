@@ -94,11 +94,11 @@ struct MutableSurface {
 };
 // Copies the pixels of `from` that differ from `to` within `areas` (the
 // only places where the two may differ) into `to`. Returns, per area that
-// changed, the rectangle around its changed pixels; `maskChanged` tells
-// whether any pixel went from transparent to visible or back, or across
-// half opacity.
+// changed, the rectangle around its changed pixels. Unless it is null,
+// `maskChanged` tells whether any pixel went from transparent to visible or
+// back, or across half opacity.
 std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const MutableSurface& to,
-                                          const std::vector<RECT>& areas, bool& maskChanged);
+                                          const std::vector<RECT>& areas, bool* maskChanged);
 // The pixels with alpha of at least minAlpha as rectangles: one per run of
 // such pixels in a row, with identical consecutive rows merged into one
 // band (YX-banded).

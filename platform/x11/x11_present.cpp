@@ -168,14 +168,21 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         areas.insert(areas.end(), drawn.rects.begin(), drawn.rects.end());
     }
     w.shown = drawn;
-    bool maskChanged = false;
-    const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w.image->data), w.image->bytes_per_line};
-    const std::vector<XRectangle> changed = copyChangedPixels(surface, shadow, areas, maskChanged);
 
     // The click-through overlay goes on the desktop itself while no
     // compositor runs (see x11_desktop.cpp), and back into its window when
     // one starts.
-    if (record.clickThrough && !record.tooltip && !m_compositing && !m_insideWayland && desktopTakesOurPixels()) {
+    const bool toDesktop =
+        record.clickThrough && !record.tooltip && !m_compositing && !m_insideWayland && desktopTakesOurPixels();
+    // Only a window whose shapes follow its pixels needs to know whether
+    // its mask changed (see updateShapes); finding out costs a pass.
+    const bool takesInput = !record.clickThrough && !record.tooltip;
+    const bool shaped = !toDesktop && (takesInput || !m_compositing || !w.overrideRedirect);
+    bool maskChanged = false;
+    const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w.image->data), w.image->bytes_per_line};
+    const std::vector<XRectangle> changed = copyChangedPixels(surface, shadow, areas, shaped ? &maskChanged : nullptr);
+
+    if (toDesktop) {
         drawOnDesktop(w, changed);
         XSync(m_display, False);
         return;

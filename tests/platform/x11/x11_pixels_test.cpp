@@ -121,12 +121,17 @@ TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsWhatChangedInThem) {
         before.at(40, 5) = 0x40101010;
         Picture after = before;
         for (auto [x, y] : c.changes) after.at(x, y) = c.colour;
+        Picture unasked = before;
         bool maskChanged = true;
         std::vector<Rect> changed =
-            rects(platform::x11::copyChangedPixels(after.view(), before.target(), c.areas, maskChanged));
+            rects(platform::x11::copyChangedPixels(after.view(), before.target(), c.areas, &maskChanged));
         EXPECT_EQ(changed, c.expected);
         EXPECT_EQ(maskChanged, c.maskChanged);
         EXPECT_EQ(before.pixels, after.pixels);  // the copy now matches what was shown
+        // Without a mask to follow, the same changes go up.
+        EXPECT_EQ(rects(platform::x11::copyChangedPixels(after.view(), unasked.target(), c.areas, nullptr)),
+                  c.expected);
+        EXPECT_EQ(unasked.pixels, after.pixels);
     }
 }
 
