@@ -627,6 +627,59 @@ TEST_F(ImagingTest, RepeatedDrawsOntoBlankBitmapsGiveTheSamePixels) {
     EXPECT_EQ(changed, drawnFresh(false));
 }
 
+// The memo gives back exactly what it kept, a blank row or column included,
+// and stays within its budget by dropping the result least recently used.
+TEST(DrawMemo, RecallsWhatItKeptAndDropsTheLeastRecentlyUsed) {
+    const auto surfaceWith = [](std::vector<std::pair<int, int>> at) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 5);
+        auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
+        const int stride = cairo_image_surface_get_stride(surface) / 4;
+        std::uint32_t value = 0x80402010;
+        for (auto [x, y] : at) pixels[y * stride + x] = value++;
+        cairo_surface_mark_dirty(surface);
+        return surface;
+    };
+    const auto pixelsOfSurface = [](cairo_surface_t* surface) {
+        cairo_surface_flush(surface);
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+        const int stride = cairo_image_surface_get_stride(surface) / 4;
+        std::vector<std::uint32_t> out;
+        for (int y = 0; y < 5; ++y) out.insert(out.end(), data + y * stride, data + y * stride + 6);
+        return out;
+    };
+    const auto key = [](std::uint64_t source) {
+        return platform::DrawKey{source, 6, 5, 0, 0, 6, 5, {1, 0, 0, 1, 0, 0}};
+    };
+    // A gap row and a gap column inside, and empty rows and columns around.
+    cairo_surface_t* drawn = surfaceWith({{1, 1}, {4, 1}, {2, 3}});
+    const std::vector<std::uint32_t> expected = pixelsOfSurface(drawn);
+
+    platform::DrawMemo sizing(1 << 20);
+    sizing.remember(key(1), drawn);
+    const std::size_t one = sizing.bytes();
+    platform::DrawMemo memo(2 * one + one / 2);  // room for two results of this size
+    memo.remember(key(1), drawn);
+    memo.remember(key(2), drawn);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 5);
+    ASSERT_TRUE(memo.recall(key(1), target));  // 1 is now the more recently used
+    EXPECT_EQ(pixelsOfSurface(target), expected);
+    memo.remember(key(3), drawn);
+    EXPECT_LE(memo.bytes(), 2 * one + one / 2);
+
+    struct Case {
+        std::uint64_t source;
+        bool kept;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}, Case{3, true}}) {
+        cairo_surface_t* blank = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 5);
+        EXPECT_EQ(memo.recall(key(c.source), blank), c.kept) << c.source;
+        EXPECT_EQ(pixelsOfSurface(blank), c.kept ? expected : std::vector<std::uint32_t>(30, 0)) << c.source;
+        cairo_surface_destroy(blank);
+    }
+    cairo_surface_destroy(target);
+    cairo_surface_destroy(drawn);
+}
+
 TEST_F(ImagingTest, StartupChecksItsArgumentsAndNests) {
     platform::ImagingCounters& counters = platform::imagingCounters();
     const int startups = counters.startups;

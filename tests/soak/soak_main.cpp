@@ -6,7 +6,8 @@
 //   - heap blocks allocated with new, less the live flakes, stay at one
 //     level from the end of the warm-up on: every record the snowfall makes
 //     is deleted again;
-//   - the heap in use and the resident set stay flat after the warm-up.
+//   - the heap in use and the resident set stay flat after the warm-up
+//     (the imaging library's remembered draws left out).
 // Prints one line of figures per virtual hour (or per 10 minutes for a
 // short run) and a verdict; exits 0 when every check held.
 #include <malloc.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 
+#include "core/draw_memo.h"
 #include "core/window_table.h"
 #include "heap_blocks.h"
 #include "headless/headless_desktop.h"
@@ -88,6 +90,10 @@ int main(int argc, char** argv) {
             ++ticks;
             const std::uint64_t now = desktop.now();
             if (now >= warmUp && now % kMinute == 50) {
+                // The imaging library's remembered draws are a cache bounded
+                // by its own budget; emptied, so that what is counted is the
+                // program's.
+                platform::drawMemo().clear();
                 const Sample s{LiveHeapBlocks() - flakes, heapInUseKiB(), residentKiB()};
                 if (now == warmUp + 50) settled = worst = s;
                 recordDrift = std::max(recordDrift, std::labs(s.records - settled.records));
