@@ -124,12 +124,12 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
 
     // A draw onto a blank picture gives the same pixels each time it is made
     // the same way, so those are remembered and, the next time, copied.
-    platform::PictureState* target = m_target->picture ? platform::pictureState(m_target->picture) : nullptr;
-    const platform::PictureState* drawn = platform::pictureState(source);
+    const platform::PictureState* targetState = m_target->picture ? platform::pictureState(m_target->picture) : nullptr;
+    const platform::PictureState* sourceState = platform::pictureState(source);
     platform::DrawKey key{};
-    const bool memoable = target && target->blank && drawn;
+    const bool memoable = targetState && targetState->blank && sourceState;
     if (memoable) {
-        key = {drawn->version,
+        key = {sourceState->version,
                cairo_image_surface_get_width(surface),
                cairo_image_surface_get_height(surface),
                x,

@@ -150,6 +150,8 @@ private:
     bool makeImage(X11Window& w, int width, int height);
     void freeImage(X11Window& w);
     void putPixels(X11Window& w, int x, int y, int width, int height);
+    // Whether the window's bounding shape is cut to its pixels (see updateShapes).
+    bool cutsBounding(const X11Window& w) const { return !m_compositing || !w.overrideRedirect; }
     void updateShapes(WindowRecord& record, bool maskChanged);
 
     // x11_desktop.cpp

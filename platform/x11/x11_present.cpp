@@ -21,6 +21,9 @@ int trapError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// Windows whose input shape follows their pixels.
+bool takesInput(const WindowRecord& record) { return !record.clickThrough && !record.tooltip; }
+
 SurfaceView viewOf(const XImage* image) {
     return {reinterpret_cast<const std::uint32_t*>(image->data), image->bytes_per_line, image->width, image->height};
 }
@@ -107,12 +110,12 @@ void X11Backend::putPixels(X11Window& w, int x, int y, int width, int height) {
 // it would go on showing their old colours.
 void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
     X11Window& w = part(record);
-    const bool cut = !m_compositing || !w.overrideRedirect;
+    const bool cut = cutsBounding(w);
     const bool redo = w.shapeStale || maskChanged;
     if (!redo && w.boundingCut == cut) return;
 
     // A window that takes no input needs no scan for its input shape.
-    const bool input = redo && !record.clickThrough && !record.tooltip;
+    const bool input = redo && takesInput(record);
     // The overlay shows only where its flakes are at least half opaque: the
     // faint rims, stored premultiplied, would show dark without a
     // compositor, and each rim row costs the server more rectangles.
@@ -176,8 +179,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         record.clickThrough && !record.tooltip && !m_compositing && !m_insideWayland && desktopTakesOurPixels();
     // Only a window whose shapes follow its pixels needs to know whether
     // its mask changed (see updateShapes); finding out costs a pass.
-    const bool takesInput = !record.clickThrough && !record.tooltip;
-    const bool shaped = !toDesktop && (takesInput || !m_compositing || !w.overrideRedirect);
+    const bool shaped = !toDesktop && (takesInput(record) || cutsBounding(w));
     bool maskChanged = false;
     const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w.image->data), w.image->bytes_per_line};
     const std::vector<XRectangle> changed = copyChangedPixels(surface, shadow, areas, shaped ? &maskChanged : nullptr);
