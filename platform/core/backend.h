@@ -9,6 +9,7 @@
 // through the functions of core/input.h.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,20 @@ struct SurfaceView {
     }
 };
 
+struct PlacedSource;  // core/placed_picture.h
+
+// A picture drawn upright onto a surface at a whole-pixel place, at its own
+// size or scaled to `rect`'s.
+struct PlacedPicture {
+    std::uint64_t contents;  // the same for any two pictures of the same pixels
+    RECT rect;               // where it lies on the surface, perhaps partly outside; its size is the picture's
+    std::shared_ptr<const PlacedSource> source;
+};
+
+// A placed picture's own pixels, premultiplied, `rect`'s size, top row
+// first; empty when there is no memory for them.
+std::vector<std::uint32_t> placedPixels(const PlacedPicture& picture);
+
 // Where a surface may hold anything but transparent black: rectangles in
 // the surface's coordinates (they may overlap), or the whole of it. The
 // core knows every place it drew into a surface, so a backend can compare
@@ -49,6 +64,11 @@ struct SurfaceView {
 struct DrawnArea {
     bool whole = true;
     std::vector<RECT> rects;
+    // The surface is exactly `pictures`, each drawn over those before it on
+    // transparent black: a backend may show it from pictures it keeps,
+    // without reading the surface.
+    bool onlyPictures = false;
+    std::vector<PlacedPicture> pictures;
 };
 
 class Backend {

@@ -1,8 +1,11 @@
 // A least-recently-used map from draw keys to the pixels they produced.
 #include "core/draw_memo.h"
 
+#include <bit>
 #include <cstring>
 #include <functional>
+
+#include "core/placed_picture.h"
 
 namespace platform {
 namespace {
@@ -23,6 +26,13 @@ bool DrawKey::operator==(const DrawKey& other) const {
     return source == other.source && targetWidth == other.targetWidth && targetHeight == other.targetHeight &&
            x == other.x && y == other.y && width == other.width && height == other.height &&
            std::memcmp(world, other.world, sizeof world) == 0;
+}
+
+std::uint64_t DrawKey::made(std::uint64_t sourceContents) const {
+    const auto u = [](int v) { return static_cast<std::uint64_t>(v); };
+    std::uint64_t h = fingerprint({sourceContents, u(targetWidth), u(targetHeight), u(x), u(y), u(width), u(height)});
+    for (double v : world) h = fingerprint({h, std::bit_cast<std::uint64_t>(v)});
+    return h;
 }
 
 std::size_t DrawKeyHash::operator()(const DrawKey& key) const {

@@ -25,6 +25,10 @@ struct DrawKey {
     double world[6];          // the target's transform: xx, yx, xy, yy, x0, y0
 
     bool operator==(const DrawKey& other) const;
+    // Identifies the pixels that the draw makes on a blank picture, given
+    // the drawn picture's contents (see PictureState): the same across
+    // pictures and versions, unlike the key.
+    std::uint64_t made(std::uint64_t sourceContents) const;
 };
 
 struct DrawKeyHash {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/gdi_objects.h"
+#include "core/placed_picture.h"
 #include "core/window_table.h"
 
 namespace platform {
@@ -93,6 +94,10 @@ struct GdiTable {
     }
 };
 
+// A new section is all zeros, and no pictures at all, unless the program
+// holds its memory and may have written anything there.
+DrawnArea newDrawnArea(bool bitsHeld) { return {bitsHeld, {}, !bitsHeld, {}}; }
+
 GdiTable& gdiTable() {
     static GdiTable table;
     return table;
@@ -111,14 +116,22 @@ SurfaceView DibSection::view() const {
     return {bits.get() + static_cast<std::ptrdiff_t>(height - 1) * width, -rowBytes, width, height};
 }
 
-void DibSection::markDrawn(RECT r) {
+void DibSection::markDrawn(RECT r, const PlacedPicture* placed) {
     r.left = std::max<LONG>(r.left, 0);
     r.top = std::max<LONG>(r.top, 0);
     r.right = std::min<LONG>(r.right, width);
     r.bottom = std::min<LONG>(r.bottom, height);
-    if (drawn.whole || r.left >= r.right || r.top >= r.bottom) return;
+    if (r.left >= r.right || r.top >= r.bottom) return;  // nothing on the section changed
+    if (!placed || drawn.pictures.size() == kMaxDrawnRects) {
+        drawn.onlyPictures = false;
+        drawn.pictures.clear();
+    } else if (drawn.onlyPictures) {
+        drawn.pictures.push_back(*placed);
+    }
+    if (drawn.whole) return;
     if (drawn.rects.size() == kMaxDrawnRects) {
-        drawn = {true, {}};
+        drawn.whole = true;
+        drawn.rects.clear();
         return;
     }
     drawn.rects.push_back(r);
@@ -133,7 +146,7 @@ void DibSection::clearDrawn() {
             for (LONG y = r.top; y < r.bottom; ++y)
                 std::fill_n(const_cast<std::uint32_t*>(pixels.row(y)) + r.left, r.right - r.left, 0u);
     }
-    drawn = {bitsHeld, {}};
+    drawn = newDrawnArea(bitsHeld);
 }
 
 DibSection* selectedDib(HDC hdc) {
@@ -194,7 +207,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits
     const bool held = ppvBits != nullptr;
     auto dib = std::make_unique<platform::DibSection>(
         platform::DibSection{static_cast<int>(width), static_cast<int>(height), held && header.biHeight > 0, held,
-                             std::move(bits), platform::DrawnArea{held, {}}});
+                             std::move(bits), platform::newDrawnArea(held)});
     return static_cast<HBITMAP>(gdiTable().addBitmap(std::move(dib)));
 }
 
@@ -240,12 +253,18 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
     if (pptDst) platform::moveWindowTo(hWnd, pptDst->x, pptDst->y);
     platform::SurfaceView whole = dib->view();
     platform::SurfaceView part{whole.row(src.y) + src.x, whole.strideBytes, psize->cx, psize->cy};
-    platform::DrawnArea drawn{dib->drawn.whole, {}};
+    platform::DrawnArea drawn{dib->drawn.whole, {}, false, {}};
     for (const RECT& r : dib->drawn.rects) {
         const RECT inPart{std::max(r.left, src.x) - src.x, std::max(r.top, src.y) - src.y,
                           std::min(r.right, src.x + psize->cx) - src.x, std::min(r.bottom, src.y + psize->cy) - src.y};
         if (inPart.left < inPart.right && inPart.top < inPart.bottom) drawn.rects.push_back(inPart);
     }
+    // The pictures are handed on only for the whole section, and only while
+    // each still holds what it held when it was drawn.
+    drawn.onlyPictures = dib->drawn.onlyPictures && src.x == 0 && src.y == 0 && psize->cx == dib->width &&
+                         psize->cy == dib->height &&
+                         std::all_of(dib->drawn.pictures.begin(), dib->drawn.pictures.end(), platform::placedUnchanged);
+    if (drawn.onlyPictures) drawn.pictures = dib->drawn.pictures;
     platform::presentSurface(hWnd, part, drawn);
     return TRUE;
 }

@@ -24,8 +24,10 @@ struct DibSection {
 
     // The pixels in display order, top row first.
     SurfaceView view() const;
-    // Records a drawing within `r` (display coordinates; clipped here).
-    void markDrawn(RECT r);
+    // Records a drawing within `r` (display coordinates; clipped here):
+    // `placed` when it laid that picture over what was there, null for any
+    // other drawing, after which the section no longer holds only pictures.
+    void markDrawn(RECT r, const PlacedPicture* placed = nullptr);
     // Zeroes what was drawn, so that the section reads as new.
     void clearDrawn();
 };

@@ -7,6 +7,7 @@
 #include "core/draw_memo.h"
 #include "core/gdi_objects.h"
 #include "core/imaging_pixels.h"
+#include "core/placed_picture.h"
 
 namespace Gdiplus {
 
@@ -107,26 +108,30 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     const int sourceHeight = cairo_image_surface_get_height(source);
     cairo_surface_t* surface;
     cairo_matrix_t toSurface = m_target->world;
+    platform::DibSection* dib = nullptr;
+    RECT touched{};
     if (m_target->hdc) {
-        platform::DibSection* dib = platform::selectedDib(m_target->hdc);
+        dib = platform::selectedDib(m_target->hdc);
         if (!dib) return SetStatus(InvalidParameter);
         cairo_matrix_t toDisplay;
         cairo_matrix_init(&toDisplay, static_cast<double>(width) / sourceWidth, 0, 0,
                           static_cast<double>(height) / sourceHeight, x, y);
         cairo_matrix_multiply(&toDisplay, &toDisplay, &m_target->world);
-        dib->markDrawn(reach(toDisplay, sourceWidth, sourceHeight));
+        touched = reach(toDisplay, sourceWidth, sourceHeight);
         cairo_matrix_t base;
         surface = surfaceOnDib(*dib, base);
         cairo_matrix_multiply(&toSurface, &m_target->world, &base);
     } else {
         surface = cairo_surface_reference(m_target->picture);
     }
+    const bool upright = toSurface.xy == 0 && toSurface.yx == 0;
 
     // A draw onto a blank picture gives the same pixels each time it is made
     // the same way, so those are remembered and, the next time, copied.
     const platform::PictureState* targetState = m_target->picture ? platform::pictureState(m_target->picture) : nullptr;
     const platform::PictureState* sourceState = platform::pictureState(source);
     platform::DrawKey key{};
+    std::uint64_t made = 0;  // the fingerprint of what the draw makes on a blank picture
     const bool memoable = targetState && targetState->blank && sourceState;
     if (memoable) {
         key = {sourceState->version,
@@ -137,8 +142,10 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
                width,
                height,
                {toSurface.xx, toSurface.yx, toSurface.xy, toSurface.yy, toSurface.x0, toSurface.y0}};
+        made = key.made(sourceState->contents);
         if (platform::drawMemo().recall(key, surface)) {
             platform::renewPictureState(surface, false);
+            if (platform::PictureState* state = platform::pictureState(surface)) state->contents = made;
             cairo_surface_destroy(surface);
             return Ok;
         }
@@ -146,30 +153,27 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
 
     cairo_t* cr = cairo_create(surface);
     cairo_set_matrix(cr, &toSurface);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, static_cast<double>(width) / sourceWidth, static_cast<double>(height) / sourceHeight);
-    // Bilinear sampling, the imaging library's usual interpolation: smooth
-    // when scaled or turned, and exact at scale 1.
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    if (toSurface.xy == 0 && toSurface.yx == 0) {
-        // Upright: fill the rectangle, with PAD keeping the picture's edge
-        // pixels up to its edge.
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_rectangle(cr, 0, 0, sourceWidth, sourceHeight);
-        cairo_fill(cr);
-    } else {
-        // Turned: the picture's own edge bounds the paint. Filling a turned
-        // rectangle instead costs Cairo several times as much, and the edge
-        // comes out soft either way.
-        cairo_paint(cr);
-    }
+    platform::drawPicture(cr, source, x, y, width, height, upright);
     const Status status = platform::statusFromCairo(cairo_status(cr));
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     if (memoable && status == Ok) platform::drawMemo().remember(key, surface);
-    if (m_target->picture) platform::renewPictureState(surface, false);
+    if (m_target->picture) {
+        platform::renewPictureState(surface, false);
+        if (platform::PictureState* state = platform::pictureState(surface); state && memoable && status == Ok)
+            state->contents = made;
+    }
     cairo_surface_destroy(surface);
+
+    if (dib) {
+        // Drawn upright at a whole-pixel place, the picture is exactly its
+        // own pixels laid over the DIB's: recorded as such.
+        std::optional<platform::PlacedPicture> placed;
+        if (status == Ok && toSurface.xx == 1 && toSurface.yy == 1 && upright && toSurface.x0 == 0 &&
+            toSurface.y0 == 0)
+            placed = platform::placePicture(source, x, y, width, height);
+        dib->markDrawn(touched, placed ? &*placed : nullptr);
+    }
     return SetStatus(status);
 }
 

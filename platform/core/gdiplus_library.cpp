@@ -19,10 +19,12 @@ std::uint64_t lastVersion = 0;
 
 void renewPictureState(cairo_surface_t* surface, bool blank) {
     if (PictureState* state = pictureState(surface)) {
-        *state = {++lastVersion, blank};
+        ++lastVersion;
+        *state = {lastVersion, blank, lastVersion};
         return;
     }
-    auto* state = new (std::nothrow) PictureState{++lastVersion, blank};
+    ++lastVersion;
+    auto* state = new (std::nothrow) PictureState{lastVersion, blank, lastVersion};
     if (state && cairo_surface_set_user_data(surface, &kPictureStateKey, state, [](void* data) {
                      delete static_cast<PictureState*>(data);
                  }) != CAIRO_STATUS_SUCCESS)

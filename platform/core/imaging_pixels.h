@@ -31,6 +31,10 @@ namespace platform {
 struct PictureState {
     std::uint64_t version;
     bool blank;  // never drawn on: all zeros
+    // Equal for two pictures only when their pixels are: the version, or a
+    // fingerprint of the draw that made the pixels when that draw gives the
+    // same pixels each time (see Graphics::DrawImage).
+    std::uint64_t contents;
 };
 
 // Gives the surface a new version. Without memory for it the surface has no

@@ -4,11 +4,72 @@
 // server repaint what each new shape uncovers, clipped against thousands of
 // rectangles, on every update: the cost grows with the square of the
 // flakes' rows. On the root only the places that changed are repainted.
+//
+// A surface made only of placed pictures (see DrawnArea), as the snow's is,
+// goes as copies of pictures kept on the server: no pixels are read or
+// sent but those of a picture not seen before. Any other surface goes as
+// its changed pixels.
+#include <algorithm>
 #include <bit>
+#include <unordered_map>
 
 #include "x11/x11_platform.h"
 
 namespace platform::x11 {
+namespace {
+
+// The places of a window where something was redrawn, in cells of 32 x 32
+// pixels: a picture that touches a marked cell is drawn again, since what
+// lay above it may have been drawn over. Coarse on purpose: a picture drawn
+// again needlessly costs a copy, and the test is a few array reads.
+class RedrawnCells {
+public:
+    RedrawnCells(int width, int height)
+        : m_columns((width + kCell - 1) / kCell), m_rows((height + kCell - 1) / kCell),
+          m_marked(static_cast<std::size_t>(m_columns) * m_rows) {}
+
+    void mark(const RECT& r) {
+        forEachCell(r, [this](std::size_t cell) {
+            m_marked[cell] = true;
+            return false;
+        });
+    }
+    bool touches(const RECT& r) const {
+        return forEachCell(r, [this](std::size_t cell) { return static_cast<bool>(m_marked[cell]); });
+    }
+
+private:
+    static constexpr int kCell = 32;
+
+    // Calls `visit` for each cell under `r` (clipped to the window) until it returns true.
+    template <typename Visit>
+    bool forEachCell(const RECT& r, Visit visit) const {
+        const int left = std::max<int>(r.left, 0) / kCell, right = std::min<int>((r.right - 1) / kCell, m_columns - 1);
+        const int top = std::max<int>(r.top, 0) / kCell, bottom = std::min<int>((r.bottom - 1) / kCell, m_rows - 1);
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (visit(static_cast<std::size_t>(y) * m_columns + x)) return true;
+        return false;
+    }
+
+    int m_columns, m_rows;
+    std::vector<bool> m_marked;
+};
+
+// A picture at a place: the same on the desktop before and after an update
+// when contents and place are.
+struct PictureAt {
+    std::uint64_t contents;
+    LONG x, y;
+    bool operator==(const PictureAt&) const = default;
+};
+struct PictureAtHash {
+    std::size_t operator()(const PictureAt& p) const {
+        return p.contents ^ (static_cast<std::size_t>(p.x) << 32) ^ static_cast<std::size_t>(p.y);
+    }
+};
+
+}  // namespace
 
 // Our pixels go up as they are, less their alpha, on the usual 24-bit
 // TrueColor desktop stored 32 bits a pixel.
@@ -28,12 +89,22 @@ bool X11Backend::desktopTakesOurPixels() {
     return m_desktopPixels == 1;
 }
 
+// Without graphics exposures: the server would otherwise answer every copy
+// with an event, thousands a second, that nobody reads.
+GC X11Backend::desktopGc() {
+    if (!m_desktopGc) {
+        XGCValues values{};
+        values.graphics_exposures = False;
+        m_desktopGc = XCreateGC(m_display, m_root, GCGraphicsExposures, &values);
+    }
+    return m_desktopGc;
+}
+
 void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& changed) {
     if (w.mapped) {
         XUnmapWindow(m_display, w.id);
         w.mapped = false;
     }
-    if (!m_desktopGc) m_desktopGc = XCreateGC(m_display, m_root, 0, nullptr);
     std::vector<XRectangle> areas = changed;
     if (!w.onDesktop) {
         areas = {{0, 0, static_cast<unsigned short>(w.image->width), static_cast<unsigned short>(w.image->height)}};
@@ -65,19 +136,99 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
                                      reinterpret_cast<char*>(straight.data()), r.width, r.height, 32, 0);
         if (!image) continue;
         image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-        XSetClipRectangles(m_display, m_desktopGc, x, y, const_cast<XRectangle*>(flakes.data()),
+        XSetClipRectangles(m_display, desktopGc(), x, y, const_cast<XRectangle*>(flakes.data()),
                            static_cast<int>(flakes.size()), YXBanded);
-        XPutImage(m_display, m_root, m_desktopGc, image, 0, 0, x, y, r.width, r.height);
+        XPutImage(m_display, m_root, desktopGc(), image, 0, 0, x, y, r.width, r.height);
         image->data = nullptr;  // the pixels are the vector's
         XDestroyImage(image);
     }
 }
 
-// The desktop gets its own picture back where the snow was.
+DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const std::vector<DesktopPicture>& after,
+                                int width, int height) {
+    std::unordered_map<PictureAt, int, PictureAtHash> left;  // of each picture before, those not seen after yet
+    for (const DesktopPicture& p : before) ++left[{p.contents, p.at.x, p.at.y}];
+    std::vector<bool> stays(after.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        auto found = left.find({after[i].contents, after[i].at.x, after[i].at.y});
+        stays[i] = found != left.end() && found->second > 0;
+        if (stays[i]) --found->second;
+    }
+
+    DesktopUpdate update;
+    RedrawnCells redrawn(width, height);
+    for (const DesktopPicture& p : before) {
+        int& count = left[{p.contents, p.at.x, p.at.y}];
+        if (count == 0) continue;  // still there
+        --count;
+        update.clear.push_back(p.shown);
+        redrawn.mark(p.shown);
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (stays[i] && !redrawn.touches(after[i].shown)) continue;
+        update.draw.push_back(i);
+        redrawn.mark(after[i].shown);
+    }
+    return update;
+}
+
+// The surface as pictures kept on the server. In a tick of snow every flake
+// has moved, so that is every picture; pixels go up only for a picture not
+// seen before.
+void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures) {
+    if (w.mapped) {
+        XUnmapWindow(m_display, w.id);
+        w.mapped = false;
+    }
+
+    // Where each picture shows on the window, if anywhere.
+    std::vector<DesktopPicture> after;
+    std::vector<const PlacedPicture*> placed;
+    for (const PlacedPicture& p : pictures) {
+        const ServerPicture* kept = m_serverPictures.get(m_display, m_root, p);
+        if (!kept) continue;
+        const RECT shown{std::max<LONG>(p.rect.left + kept->bounds.left, 0),
+                         std::max<LONG>(p.rect.top + kept->bounds.top, 0),
+                         std::min<LONG>(p.rect.left + kept->bounds.right, w.width),
+                         std::min<LONG>(p.rect.top + kept->bounds.bottom, w.height)};
+        if (shown.left >= shown.right || shown.top >= shown.bottom) continue;
+        after.push_back({p.contents, {p.rect.left, p.rect.top}, shown});
+        placed.push_back(&p);
+    }
+
+    const DesktopUpdate update = planDesktopUpdate(w.desktopPictures, after, w.width, w.height);
+    for (const RECT& r : update.clear)
+        XClearArea(m_display, m_root, w.position.x + r.left, w.position.y + r.top, r.right - r.left, r.bottom - r.top,
+                   False);
+    for (std::size_t i : update.draw) {
+        const PlacedPicture& p = *placed[i];
+        const ServerPicture* kept = m_serverPictures.get(m_display, m_root, p);
+        if (!kept) continue;
+        const RECT& shown = after[i].shown;
+        const int left = p.rect.left + kept->bounds.left, top = p.rect.top + kept->bounds.top;
+        XFixesSetGCClipRegion(m_display, desktopGc(), w.position.x + left, w.position.y + top, kept->visible);
+        XCopyArea(m_display, kept->colours, m_root, desktopGc(), shown.left - left, shown.top - top,
+                  shown.right - shown.left, shown.bottom - shown.top, w.position.x + shown.left,
+                  w.position.y + shown.top);
+    }
+
+    w.desktopPictures = std::move(after);
+    w.picturesOnDesktop = true;
+    w.onDesktop = true;
+}
+
+// The desktop gets its own picture back where the snow was. After pictures,
+// the image is blank again and compared whole: it did not follow them.
 void X11Backend::leaveDesktop(X11Window& w) {
     if (!w.onDesktop) return;
     XClearArea(m_display, m_root, w.position.x, w.position.y, w.width, w.height, False);
     w.onDesktop = false;
+    if (w.picturesOnDesktop) {
+        std::fill_n(w.image->data, static_cast<std::size_t>(w.image->bytes_per_line) * w.image->height, 0);
+        w.shown = DrawnArea{};
+        w.picturesOnDesktop = false;
+        w.desktopPictures.clear();
+    }
 }
 
 }  // namespace platform::x11

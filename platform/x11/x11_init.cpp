@@ -194,6 +194,7 @@ void X11Backend::close() {
     for (WindowRecord* w : allWindows()) destroyWindow(*w);
     if (m_desktopGc) XFreeGC(m_display, m_desktopGc);
     m_desktopGc = nullptr;
+    m_serverPictures.clear(m_display);
     XFreeColormap(m_display, m_colormap);
     XCloseDisplay(m_display);
     m_display = nullptr;

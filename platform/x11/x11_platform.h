@@ -7,6 +7,7 @@
 //   x11_present.cpp  pushing surfaces (MIT-SHM) and cutting shapes (XShape)
 //   x11_pixels.cpp   the pixel scans behind present: changed areas, alpha mask
 //   x11_desktop.cpp  the overlay's snow drawn on the desktop when no compositor runs
+//   x11_server_pictures.cpp  the flake pictures kept on the server for that
 //   x11_events.cpp   the event loop and its handler table
 //   x11_shell.cpp    opening web addresses with xdg-open
 //
@@ -20,6 +21,7 @@
 // leftmost-topmost one.
 #include "core/backend.h"
 #include "core/window_table.h"
+#include "x11/x11_server_pictures.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -33,6 +35,14 @@
 #include <vector>
 
 namespace platform::x11 {
+
+// A picture drawn on the desktop: its contents, where it was placed, and
+// the part of the window's area that it covers.
+struct DesktopPicture {
+    std::uint64_t contents;
+    POINT at;
+    RECT shown;
+};
 
 struct X11Window final : BackendWindow {
     Window id;
@@ -57,6 +67,10 @@ struct X11Window final : BackendWindow {
     bool shapeStale = true;    // the shapes do not follow the image yet
     bool boundingCut = false;  // the bounding shape is cut to the alpha mask
     bool onDesktop = false;    // its pixels are drawn on the root window, not shown in it
+    // On the desktop, drawn as copies of pictures kept on the server. The
+    // image then no longer follows what shows.
+    bool picturesOnDesktop = false;
+    std::vector<DesktopPicture> desktopPictures;
 };
 
 struct Atoms {
@@ -108,6 +122,21 @@ std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned mi
 // blending must show it: a half-transparent white pixel is white, not grey.
 void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count);
 
+// What the flake pictures kept on the server may take of its memory.
+inline constexpr std::size_t kServerPicturesBudget = 16u << 20;
+
+// What changes on the desktop when the pictures `before` become `after`
+// (both in drawing order): the areas to clear, where a picture went, and
+// the pictures of `after` to draw, in order: the new ones, and those on a
+// place cleared or drawn over, so that later pictures stay above earlier
+// ones. `width` x `height` is the window's size.
+struct DesktopUpdate {
+    std::vector<RECT> clear;
+    std::vector<std::size_t> draw;
+};
+DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const std::vector<DesktopPicture>& after,
+                                int width, int height);
+
 class X11Backend final : public Backend {
 public:
     OpenResult open(std::string& error) override;
@@ -156,7 +185,9 @@ private:
 
     // x11_desktop.cpp
     bool desktopTakesOurPixels();
+    GC desktopGc();
     void drawOnDesktop(X11Window& w, const std::vector<XRectangle>& changed);
+    void drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures);
     void leaveDesktop(X11Window& w);
 
     // x11_events.cpp
@@ -194,6 +225,7 @@ private:
     RECT m_primary{};                         // the primary monitor, root coordinates
     GC m_desktopGc = nullptr;                 // draws the overlay's snow on the root window
     int m_desktopPixels = -1;                 // the root takes our pixels as they are: -1 not asked yet
+    ServerPictures m_serverPictures{kServerPicturesBudget};
     POINT m_origin{0, 0};                     // root position of the primary monitor's corner
     XContext m_records = 0;                   // X window id -> WindowRecord*
 

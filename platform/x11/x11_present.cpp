@@ -161,6 +161,19 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         m_nextCompositorCheck = now() + 1000;
     }
 
+    // The click-through overlay goes on the desktop itself while no
+    // compositor runs (see x11_desktop.cpp), and back into its window when
+    // one starts. Made of pictures only, it goes as copies of them.
+    const bool toDesktop =
+        record.clickThrough && !record.tooltip && !m_compositing && !m_insideWayland && desktopTakesOurPixels();
+    if (toDesktop && drawn.onlyPictures) {
+        if (!w.picturesOnDesktop) leaveDesktop(w);  // what shows was drawn from the image
+        drawPicturesOnDesktop(w, drawn.pictures);
+        XSync(m_display, False);
+        return;
+    }
+    if (w.picturesOnDesktop) leaveDesktop(w);
+
     // Only where something was drawn, now or in the surface shown, can the
     // two differ: elsewhere both are transparent.
     std::vector<RECT> areas;
@@ -172,11 +185,6 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     }
     w.shown = drawn;
 
-    // The click-through overlay goes on the desktop itself while no
-    // compositor runs (see x11_desktop.cpp), and back into its window when
-    // one starts.
-    const bool toDesktop =
-        record.clickThrough && !record.tooltip && !m_compositing && !m_insideWayland && desktopTakesOurPixels();
     // Only a window whose shapes follow its pixels needs to know whether
     // its mask changed (see updateShapes); finding out costs a pass.
     const bool shaped = !toDesktop && (takesInput(record) || cutsBounding(w));

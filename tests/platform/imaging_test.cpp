@@ -15,6 +15,8 @@
 #include "core/draw_memo.h"
 #include "core/gdi_objects.h"
 #include "core/imaging_counters.h"
+#include "core/placed_picture.h"
+#include "core/window_table.h"
 #include "demo_window.h"
 #include "desktop_test.h"
 #include "platform/gdiplus.h"
@@ -625,6 +627,112 @@ TEST_F(ImagingTest, RepeatedDrawsOntoBlankBitmapsGiveTheSamePixels) {
     EXPECT_EQ(memo.hits(), hitsBefore);
     EXPECT_NE(changed, turned);
     EXPECT_EQ(changed, drawnFresh(false));
+}
+
+// A surface made only of pictures laid upright at whole-pixel places goes
+// to the desktop as those pictures, each of whose pixels are exactly what
+// it put on the surface; pictures of the same pixels share their contents.
+// Anything else drawn, or a picture changed since, and the surface is only
+// pixels again.
+class PlacedPictures : public ImagingTest {
+protected:
+    void SetUp() override {
+        desktop.reset();
+        ImagingTest::SetUp();
+    }
+    void TearDown() override {
+        ImagingTest::TearDown();
+        desktop.reset();
+    }
+
+    platform::headless::Desktop& desktop = platform::headless::Desktop::instance();
+};
+
+TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
+    CDemoWnd wnd;
+    ASSERT_TRUE(wnd.Create(0, 0, 64, 48));
+    std::unique_ptr<Image> marked = loadImage(L"MARKED.PNG");
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    const auto turned = [&](REAL angle) {
+        auto bitmap = std::make_unique<Bitmap>(24, 24);
+        Graphics graphics(bitmap.get());
+        Matrix matrix;
+        matrix.Translate(12, 12);
+        matrix.Rotate(angle);
+        matrix.Translate(-12, -12);
+        graphics.SetTransform(&matrix);
+        graphics.DrawImage(marked.get(), 2, 2, 20, 20);
+        return bitmap;
+    };
+
+    enum class Extra { nothing, turnedOntoTheSurface, sourceDrawnOnAfter, partShown, memoryHeld };
+    const auto show = [&](Extra extra) {
+        const BITMAPINFO info = dibInfo(64, -48);
+        HDC dc = CreateCompatibleDC(nullptr);
+        void* memory = nullptr;
+        HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, extra == Extra::memoryHeld ? &memory : nullptr,
+                                           nullptr, 0);
+        HGDIOBJ previous = SelectObject(dc, section);
+        std::unique_ptr<Bitmap> spun = turned(30);
+        {
+            Graphics graphics(dc);
+            graphics.DrawImage(tiny.get(), -1, 1, 4, 3);   // its own size, partly off the surface
+            graphics.DrawImage(tiny.get(), 10, 2, 9, 7);   // scaled
+            graphics.DrawImage(spun.get(), 30, 20, 24, 24);  // turned beforehand
+            if (extra == Extra::turnedOntoTheSurface) {
+                Matrix matrix;
+                matrix.Rotate(10);
+                graphics.SetTransform(&matrix);
+                graphics.DrawImage(tiny.get(), 5, 30, 4, 3);
+            }
+        }
+        if (extra == Extra::sourceDrawnOnAfter) Graphics(spun.get()).DrawImage(tiny.get(), 0, 0, 4, 3);
+        POINT origin{0, 0};
+        SIZE size{extra == Extra::partShown ? 63 : 64, 48};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        EXPECT_EQ(UpdateLayeredWindow(wnd.m_hWnd, nullptr, nullptr, &size, dc, &origin, 0, &blend, ULW_ALPHA), TRUE);
+        SelectObject(dc, previous);
+        DeleteObject(section);
+        DeleteDC(dc);
+        return platform::headless::HeadlessWindow::of(platform::findWindow(wnd.m_hWnd))->drawn;
+    };
+
+    const platform::DrawnArea drawn = show(Extra::nothing);
+    ASSERT_TRUE(drawn.onlyPictures);
+    ASSERT_EQ(drawn.pictures.size(), 3u);
+    const std::vector<RECT> expectedRects = {{-1, 1, 3, 4}, {10, 2, 19, 9}, {30, 20, 54, 44}};
+    // The pictures do not overlap, so each one's pixels are the surface's
+    // within its rectangle.
+    const platform::headless::Image shown = desktop.surfaceOf(wnd.m_hWnd);
+    for (std::size_t i = 0; i < drawn.pictures.size(); ++i) {
+        const platform::PlacedPicture& picture = drawn.pictures[i];
+        const RECT& r = picture.rect;
+        EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<LONG>{expectedRects[i].left, expectedRects[i].top, expectedRects[i].right,
+                                     expectedRects[i].bottom}));
+        const std::vector<std::uint32_t> pixels = platform::placedPixels(picture);
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>((r.right - r.left) * (r.bottom - r.top)));
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = std::max<LONG>(r.left, 0); x < r.right; ++x)
+                ASSERT_EQ(pixels[(y - r.top) * (r.right - r.left) + (x - r.left)], shown.at(x, y))
+                    << "picture " << i << " at " << x << ", " << y;
+    }
+
+    // The same turn made again is the same picture; another angle is not.
+    const platform::DrawnArea again = show(Extra::nothing);
+    ASSERT_EQ(again.pictures.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again.pictures[i].contents, drawn.pictures[i].contents);
+    MemoryDib target(24, 24, false);
+    Graphics(target.dc).DrawImage(turned(40).get(), 0, 0, 24, 24);
+    const platform::DibSection* section = platform::selectedDib(target.dc);
+    EXPECT_TRUE(section->drawn.pictures.empty());  // the program holds that section's memory
+    EXPECT_NE(platform::fingerprint({1}), platform::fingerprint({2}));
+
+    for (Extra extra : {Extra::turnedOntoTheSurface, Extra::sourceDrawnOnAfter, Extra::partShown, Extra::memoryHeld}) {
+        const platform::DrawnArea other = show(extra);
+        EXPECT_FALSE(other.onlyPictures) << static_cast<int>(extra);
+        EXPECT_TRUE(other.pictures.empty()) << static_cast<int>(extra);
+    }
 }
 
 // The memo gives back exactly what it kept, a blank row or column included,

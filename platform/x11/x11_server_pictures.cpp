@@ -1,0 +1,85 @@
+#include "x11/x11_server_pictures.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "x11/x11_platform.h"
+
+namespace platform::x11 {
+
+const ServerPicture* ServerPictures::get(Display* display, Window root, const PlacedPicture& picture) {
+    if (auto found = m_index.find(picture.contents); found != m_index.end()) {
+        ++m_hits;
+        m_entries.splice(m_entries.begin(), m_entries, found->second);
+        return &found->second->second;
+    }
+    ++m_misses;
+    std::vector<std::uint32_t> pixels = placedPixels(picture);
+    if (pixels.empty()) return nullptr;
+    const int width = picture.rect.right - picture.rect.left;
+    const int height = picture.rect.bottom - picture.rect.top;
+    const auto shows = [&](int x, int y) { return (pixels[static_cast<std::size_t>(y) * width + x] >> 24) >= kHalfOpaque; };
+    ServerPicture made{{width, height, 0, 0}, None, None, sizeof(ServerPicture)};
+    RECT& b = made.bounds;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (shows(x, y)) b = {std::min<LONG>(b.left, x), std::min<LONG>(b.top, y), std::max<LONG>(b.right, x + 1), std::max<LONG>(b.bottom, y + 1)};
+
+    if (b.left < b.right) {
+        const int w = b.right - b.left, h = b.bottom - b.top;
+        // The bitmap layout of XCreateBitmapFromData: rows padded to whole
+        // bytes, the leftmost pixel in the lowest bit.
+        const int rowBytes = (w + 7) / 8;
+        std::vector<char> maskBits(static_cast<std::size_t>(rowBytes) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (shows(b.left + x, b.top + y)) maskBits[static_cast<std::size_t>(y) * rowBytes + x / 8] |= 1 << (x % 8);
+        unpremultiply(pixels.data(), pixels.data(), static_cast<int>(pixels.size()));
+
+        if (!m_gc) m_gc = XCreateGC(display, root, 0, nullptr);
+        const int depth = DefaultDepth(display, DefaultScreen(display));
+        XImage* image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)), depth, ZPixmap, 0,
+                                     reinterpret_cast<char*>(pixels.data()), width, height, 32, 0);
+        const Pixmap mask = XCreateBitmapFromData(display, root, maskBits.data(), w, h);
+        if (!image || !mask) {
+            if (image) {
+                image->data = nullptr;
+                XDestroyImage(image);
+            }
+            if (mask) XFreePixmap(display, mask);
+            return nullptr;
+        }
+        made.visible = XFixesCreateRegionFromBitmap(display, mask);
+        XFreePixmap(display, mask);
+        made.colours = XCreatePixmap(display, root, w, h, depth);
+        image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+        XPutImage(display, made.colours, m_gc, image, b.left, b.top, 0, 0, w, h);
+        image->data = nullptr;  // the pixels are the vector's
+        XDestroyImage(image);
+        made.bytes += static_cast<std::size_t>(w) * h * sizeof(std::uint32_t) + maskBits.size();
+    }
+
+    m_entries.emplace_front(picture.contents, made);
+    m_index[picture.contents] = m_entries.begin();
+    m_bytes += made.bytes;
+    // The new picture itself is never dropped here: it is about to be drawn.
+    while (m_bytes > m_budget && m_entries.size() > 1) drop(display, std::prev(m_entries.end()));
+    return &m_entries.front().second;
+}
+
+void ServerPictures::drop(Display* display, Entries::iterator entry) {
+    if (entry->second.colours) XFreePixmap(display, entry->second.colours);
+    if (entry->second.visible) XFixesDestroyRegion(display, entry->second.visible);
+    m_bytes -= entry->second.bytes;
+    m_index.erase(entry->first);
+    m_entries.erase(entry);
+}
+
+void ServerPictures::clear(Display* display) {
+    while (!m_entries.empty()) drop(display, m_entries.begin());
+    if (m_gc) XFreeGC(display, m_gc);
+    m_gc = nullptr;
+}
+
+}  // namespace platform::x11
