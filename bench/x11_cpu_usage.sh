@@ -12,7 +12,8 @@
 # the warm-up (the snow is steady once its first row has reached the bottom,
 # about 22 s at 1080 rows). RSS is the client's at the end. Updates per
 # second and the share of the window sent per update are counted on the X
-# side with DAMAGE, for tivorel's overlay.
+# side with DAMAGE, for tivorel's overlay, over 10 s after the CPU: counting
+# costs the server an event per drawn rectangle.
 #
 # xsnow is only a yardstick: this script installs it when it is missing
 # (as root, or through sudo) and skips it when it cannot.
@@ -22,6 +23,7 @@ runs=${2:-3}
 warmup=${3:-25}
 measure=${4:-30}
 size=${5:-1920x1080}
+count_seconds=10  # of counting updates, after the CPU is measured
 desktops=${DESKTOPS:-composited openbox bare}
 programs=${PROGRAMS:-tivorel xsnow}
 updates_tool=${OVERLAY_UPDATES:-$(dirname "$program")/bench/overlay_updates}
@@ -78,22 +80,20 @@ one_run() {
     fi
     local app=$!
     sleep "$warmup"
-    local counter="" updates_file
-    updates_file=$(mktemp)
-    if [ "$name" = tivorel ]; then
-        DISPLAY=$display "$updates_tool" "$app" "$measure" >"$updates_file" 2>/dev/null &
-        counter=$!
-    fi
     local a0 x0 c0=0 a1 x1 c1=0
     a0=$(ticks $app); x0=$(ticks $xvfb); [ -z "$cm" ] || c0=$(ticks $cm)
     sleep "$measure"
     a1=$(ticks $app); x1=$(ticks $xvfb); [ -z "$cm" ] || c1=$(ticks $cm)
     local rss
     rss=$(rss_mib $app)
-    [ -z "$counter" ] || wait "$counter" || true
+    # Updates are counted after the CPU, not during it: the server sends
+    # the counter an event per drawn rectangle, work that would otherwise
+    # be charged to tivorel's X server figure.
     local updates="- -"
-    [ -s "$updates_file" ] && updates=$(cat "$updates_file")
-    rm -f "$updates_file"
+    if [ "$name" = tivorel ]; then
+        updates=$(DISPLAY=$display "$updates_tool" "$app" "$count_seconds" 2>/dev/null || true)
+        [ -n "$updates" ] || updates="- -"
+    fi
     kill $app $cm $wm $xvfb 2>/dev/null || true
     wait $app $cm $wm $xvfb 2>/dev/null || true
     echo "$(percent $((a1 - a0))) $(percent $((x1 - x0))) $(percent $((c1 - c0))) $rss $updates"

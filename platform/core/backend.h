@@ -69,6 +69,9 @@ struct DrawnArea {
     // without reading the surface.
     bool onlyPictures = false;
     std::vector<PlacedPicture> pictures;
+
+    // The areas alone, for keeping: the pictures hold their sources.
+    DrawnArea areas() const { return {whole, rects, false, {}}; }
 };
 
 class Backend {

@@ -62,6 +62,9 @@ struct GdiTable {
         return nullptr;
     }
     void keepSpare(std::unique_ptr<DibSection> dib) {
+        // The pictures' sources go now, not when the section is reused.
+        dib->drawn.onlyPictures = false;
+        dib->drawn.pictures.clear();
         takeSpare(dib->width, dib->height);  // an older one of that size goes
         if (spares.size() == kMaxSpares) spares.erase(spares.begin());
         spares.push_back(std::move(dib));

@@ -51,7 +51,8 @@ public:
             for (const DrawnArea* area : {&std::as_const(part.drawn), &drawn})
                 for (const RECT& r : area->rects) copy(r);
         }
-        part.drawn = drawn;
+        part.drawn = drawn.areas();
+        part.asPictures = drawn.onlyPictures;
         part.mapped = true;
         ++part.presents;
     }

@@ -123,7 +123,8 @@ struct HeadlessWindow final : BackendWindow {
     bool mapped = false;
     int presents = 0;
     Image surface;
-    DrawnArea drawn;  // of the surface shown
+    DrawnArea drawn;          // of the surface shown
+    bool asPictures = false;  // that surface came as placed pictures alone
 
     static HeadlessWindow* of(const WindowRecord* w);  // null for a null or unknown window
 };

@@ -216,6 +216,7 @@ private:
     Atoms m_atoms{};
     bool m_hasShm = false;  // MIT-SHM offered and working for this connection
     bool m_hasRandr = false;
+    bool m_hasXfixes = false;  // version 2 at least: the snow can go on the desktop as pictures
     bool m_hasRandrMonitors = false;          // RandR 1.5
     int m_randrEvent = 0;                     // the extension's first event number
     bool m_wmRunning = false;                 // refreshed when _NET_SUPPORTING_WM_CHECK changes

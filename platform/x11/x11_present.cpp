@@ -166,7 +166,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     // one starts. Made of pictures only, it goes as copies of them.
     const bool toDesktop =
         record.clickThrough && !record.tooltip && !m_compositing && !m_insideWayland && desktopTakesOurPixels();
-    if (toDesktop && drawn.onlyPictures) {
+    if (toDesktop && drawn.onlyPictures && m_hasXfixes) {
         if (!w.picturesOnDesktop) leaveDesktop(w);  // what shows was drawn from the image
         drawPicturesOnDesktop(w, drawn.pictures);
         XSync(m_display, False);
@@ -183,7 +183,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         areas = w.shown.rects;
         areas.insert(areas.end(), drawn.rects.begin(), drawn.rects.end());
     }
-    w.shown = drawn;
+    w.shown = drawn.areas();
 
     // Only a window whose shapes follow its pixels needs to know whether
     // its mask changed (see updateShapes); finding out costs a pass.

@@ -666,6 +666,10 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     };
 
     enum class Extra { nothing, turnedOntoTheSurface, sourceDrawnOnAfter, partShown, memoryHeld };
+    struct Shown {
+        std::vector<platform::PlacedPicture> pictures;
+        bool asPictures;
+    };
     const auto show = [&](Extra extra) {
         const BITMAPINFO info = dibInfo(64, -48);
         HDC dc = CreateCompatibleDC(nullptr);
@@ -691,14 +695,17 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
         SIZE size{extra == Extra::partShown ? 63 : 64, 48};
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         EXPECT_EQ(UpdateLayeredWindow(wnd.m_hWnd, nullptr, nullptr, &size, dc, &origin, 0, &blend, ULW_ALPHA), TRUE);
+        // What the section recorded, and whether the desktop was handed it.
+        Shown shown{platform::selectedDib(dc)->drawn.pictures,
+                    platform::headless::HeadlessWindow::of(platform::findWindow(wnd.m_hWnd))->asPictures};
         SelectObject(dc, previous);
         DeleteObject(section);
         DeleteDC(dc);
-        return platform::headless::HeadlessWindow::of(platform::findWindow(wnd.m_hWnd))->drawn;
+        return shown;
     };
 
-    const platform::DrawnArea drawn = show(Extra::nothing);
-    ASSERT_TRUE(drawn.onlyPictures);
+    const Shown drawn = show(Extra::nothing);
+    ASSERT_TRUE(drawn.asPictures);
     ASSERT_EQ(drawn.pictures.size(), 3u);
     const std::vector<RECT> expectedRects = {{-1, 1, 3, 4}, {10, 2, 19, 9}, {30, 20, 54, 44}};
     // The pictures do not overlap, so each one's pixels are the surface's
@@ -719,7 +726,7 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     }
 
     // The same turn made again is the same picture; another angle is not.
-    const platform::DrawnArea again = show(Extra::nothing);
+    const Shown again = show(Extra::nothing);
     ASSERT_EQ(again.pictures.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again.pictures[i].contents, drawn.pictures[i].contents);
     MemoryDib target(24, 24, false);
@@ -729,9 +736,7 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     EXPECT_NE(platform::fingerprint({1}), platform::fingerprint({2}));
 
     for (Extra extra : {Extra::turnedOntoTheSurface, Extra::sourceDrawnOnAfter, Extra::partShown, Extra::memoryHeld}) {
-        const platform::DrawnArea other = show(extra);
-        EXPECT_FALSE(other.onlyPictures) << static_cast<int>(extra);
-        EXPECT_TRUE(other.pictures.empty()) << static_cast<int>(extra);
+        EXPECT_FALSE(show(extra).asPictures) << static_cast<int>(extra);
     }
 }
 
