@@ -105,6 +105,10 @@ public:
     // lies below.
     // Outside `drawn` every pixel of the surface is 0.
     virtual void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) = 0;
+    // Whether a present() may now show a surface from its placed pictures
+    // (DrawnArea::pictures). Recording them keeps each drawn picture alive
+    // until the surface is shown, which costs when nothing reads them.
+    virtual bool takesPictures() = 0;
     // Unmaps the window until its next present().
     virtual void hideWindow(WindowRecord& w) = 0;
     // Shows the record's title where the desktop names windows.

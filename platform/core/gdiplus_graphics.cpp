@@ -170,7 +170,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         // own pixels laid over the DIB's: recorded as such.
         std::optional<platform::PlacedPicture> placed;
         if (status == Ok && toSurface.xx == 1 && toSurface.yy == 1 && upright && toSurface.x0 == 0 &&
-            toSurface.y0 == 0)
+            toSurface.y0 == 0 && platform::backend().takesPictures())
             placed = platform::placePicture(source, x, y, width, height);
         dib->markDrawn(touched, placed ? &*placed : nullptr);
     }

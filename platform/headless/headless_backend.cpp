@@ -57,6 +57,8 @@ public:
         ++part.presents;
     }
 
+    bool takesPictures() override { return desktop().takesPictures(); }
+
     void hideWindow(WindowRecord& w) override { HeadlessWindow::of(&w)->mapped = false; }
 
     // Tests read the title from the record.

@@ -58,6 +58,7 @@ void Desktop::reset(SIZE screen, RECT workArea) {
     m_backdrop = Image{};
     m_now = 0;
     m_timeLimit = 3600 * 1000;
+    m_takesPictures = false;
     m_steps.clear();
     m_pointer = POINT{0, 0};
     m_buttonDown = false;

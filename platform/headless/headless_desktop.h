@@ -62,6 +62,10 @@ public:
     void advance(std::uint64_t ms);
     // Waiting past this virtual time throws (default: one virtual hour).
     void setTimeLimit(std::uint64_t time) { m_timeLimit = time; }
+    // Whether surfaces come with their placed pictures, as on an X desktop
+    // without a compositor (default: no).
+    void setTakesPictures(bool takes) { m_takesPictures = takes; }
+    bool takesPictures() const { return m_takesPictures; }
 
     // The pointer, acting at once (call these from steps).
     void movePointer(int x, int y);
@@ -109,6 +113,7 @@ private:
     Image m_backdrop;
     std::uint64_t m_now = 0;
     std::uint64_t m_timeLimit = 3600 * 1000;
+    bool m_takesPictures = false;
     std::uint64_t m_order = 0;
     std::vector<Step> m_steps;
     POINT m_pointer{0, 0};

@@ -147,6 +147,7 @@ public:
     void destroyWindow(WindowRecord& w) override;
     void moveWindow(WindowRecord& w) override;
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
+    bool takesPictures() override;
     void hideWindow(WindowRecord& w) override;
     void setTitle(WindowRecord& w) override;
     std::uint64_t now() override;

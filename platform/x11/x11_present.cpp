@@ -135,6 +135,11 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
     w.shapeStale = false;
 }
 
+// The overlay goes on the desktop as pictures (see present).
+bool X11Backend::takesPictures() {
+    return !m_compositing && !m_insideWayland && m_hasXfixes && desktopTakesOurPixels();
+}
+
 void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea& drawn) {
     X11Window& w = part(record);
     if (surface.width <= 0 || surface.height <= 0) return;
@@ -166,7 +171,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     // one starts. Made of pictures only, it goes as copies of them.
     const bool toDesktop =
         record.clickThrough && !record.tooltip && !m_compositing && !m_insideWayland && desktopTakesOurPixels();
-    if (toDesktop && drawn.onlyPictures && m_hasXfixes) {
+    if (toDesktop && drawn.onlyPictures && takesPictures()) {
         if (!w.picturesOnDesktop) leaveDesktop(w);  // what shows was drawn from the image
         drawPicturesOnDesktop(w, drawn.pictures);
         XSync(m_display, False);

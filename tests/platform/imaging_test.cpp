@@ -638,6 +638,7 @@ class PlacedPictures : public ImagingTest {
 protected:
     void SetUp() override {
         desktop.reset();
+        desktop.setTakesPictures(true);
         ImagingTest::SetUp();
     }
     void TearDown() override {
@@ -665,7 +666,7 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
         return bitmap;
     };
 
-    enum class Extra { nothing, turnedOntoTheSurface, sourceDrawnOnAfter, partShown, memoryHeld };
+    enum class Extra { nothing, turnedOntoTheSurface, sourceDrawnOnAfter, partShown, memoryHeld, notTaken };
     struct Shown {
         std::vector<platform::PlacedPicture> pictures;
         bool asPictures;
@@ -678,6 +679,7 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
                                            nullptr, 0);
         HGDIOBJ previous = SelectObject(dc, section);
         std::unique_ptr<Bitmap> spun = turned(30);
+        desktop.setTakesPictures(extra != Extra::notTaken);
         {
             Graphics graphics(dc);
             graphics.DrawImage(tiny.get(), -1, 1, 4, 3);   // its own size, partly off the surface
@@ -735,7 +737,8 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     EXPECT_TRUE(section->drawn.pictures.empty());  // the program holds that section's memory
     EXPECT_NE(platform::fingerprint({1}), platform::fingerprint({2}));
 
-    for (Extra extra : {Extra::turnedOntoTheSurface, Extra::sourceDrawnOnAfter, Extra::partShown, Extra::memoryHeld}) {
+    for (Extra extra :
+         {Extra::turnedOntoTheSurface, Extra::sourceDrawnOnAfter, Extra::partShown, Extra::memoryHeld, Extra::notTaken}) {
         EXPECT_FALSE(show(extra).asPictures) << static_cast<int>(extra);
     }
 }
