@@ -27,7 +27,8 @@ std::uint64_t fingerprint(std::initializer_list<std::uint64_t> values) {
 std::optional<PlacedPicture> placePicture(cairo_surface_t* source, int x, int y, int width, int height) {
     const PictureState* state = pictureState(source);
     if (!state) return std::nullopt;
-    auto held = std::shared_ptr<const PlacedSource>(new (std::nothrow) PlacedSource(source, state->version, width, height));
+    auto held =
+        std::shared_ptr<const PlacedSource>(new (std::nothrow) PlacedSource(source, state->version, width, height));
     if (!held) return std::nullopt;
     const auto w = static_cast<std::uint64_t>(width);
     const auto h = static_cast<std::uint64_t>(height);

@@ -25,7 +25,8 @@ namespace {
 class RedrawnCells {
 public:
     RedrawnCells(int width, int height)
-        : m_columns((width + kCell - 1) / kCell), m_rows((height + kCell - 1) / kCell),
+        : m_columns((width + kCell - 1) / kCell),
+          m_rows((height + kCell - 1) / kCell),
           m_marked(static_cast<std::size_t>(m_columns) * m_rows) {}
 
     void mark(const RECT& r) {
@@ -182,18 +183,19 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
     }
 
     // Where each picture shows on the window, if anywhere.
+    m_serverPictures.beginUpdate();
     std::vector<DesktopPicture> after;
-    std::vector<const PlacedPicture*> placed;
+    std::vector<std::pair<const PlacedPicture*, const ServerPicture*>> kept;
     for (const PlacedPicture& p : pictures) {
-        const ServerPicture* kept = m_serverPictures.get(m_display, m_root, p);
-        if (!kept) continue;
-        const RECT shown{std::max<LONG>(p.rect.left + kept->bounds.left, 0),
-                         std::max<LONG>(p.rect.top + kept->bounds.top, 0),
-                         std::min<LONG>(p.rect.left + kept->bounds.right, w.width),
-                         std::min<LONG>(p.rect.top + kept->bounds.bottom, w.height)};
+        const ServerPicture* onServer = m_serverPictures.get(m_display, m_root, p);
+        if (!onServer) continue;
+        const RECT& b = onServer->bounds;
+        const RECT shown{std::max<LONG>(p.rect.left + b.left, 0), std::max<LONG>(p.rect.top + b.top, 0),
+                         std::min<LONG>(p.rect.left + b.right, w.width),
+                         std::min<LONG>(p.rect.top + b.bottom, w.height)};
         if (shown.left >= shown.right || shown.top >= shown.bottom) continue;
         after.push_back({p.contents, {p.rect.left, p.rect.top}, shown});
-        placed.push_back(&p);
+        kept.emplace_back(&p, onServer);
     }
 
     const DesktopUpdate update = planDesktopUpdate(w.desktopPictures, after, w.width, w.height);
@@ -201,13 +203,11 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
         XClearArea(m_display, m_root, w.position.x + r.left, w.position.y + r.top, r.right - r.left, r.bottom - r.top,
                    False);
     for (std::size_t i : update.draw) {
-        const PlacedPicture& p = *placed[i];
-        const ServerPicture* kept = m_serverPictures.get(m_display, m_root, p);
-        if (!kept) continue;
+        const auto [p, onServer] = kept[i];
         const RECT& shown = after[i].shown;
-        const int left = p.rect.left + kept->bounds.left, top = p.rect.top + kept->bounds.top;
-        XFixesSetGCClipRegion(m_display, desktopGc(), w.position.x + left, w.position.y + top, kept->visible);
-        XCopyArea(m_display, kept->colours, m_root, desktopGc(), shown.left - left, shown.top - top,
+        const int left = p->rect.left + onServer->bounds.left, top = p->rect.top + onServer->bounds.top;
+        XFixesSetGCClipRegion(m_display, desktopGc(), w.position.x + left, w.position.y + top, onServer->visible);
+        XCopyArea(m_display, onServer->colours, m_root, desktopGc(), shown.left - left, shown.top - top,
                   shown.right - shown.left, shown.bottom - shown.top, w.position.x + shown.left,
                   w.position.y + shown.top);
     }

@@ -168,8 +168,8 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     if (m_hasRandr && XRRQueryVersion(m_display, &major, &minor))
         m_hasRandrMonitors = major > 1 || (major == 1 && minor >= 5);
     // Regions made from bitmaps came with XFixes 2.
-    m_hasXfixes = XFixesQueryExtension(m_display, &event, &err) && XFixesQueryVersion(m_display, &major, &minor) &&
-                  major >= 2;
+    m_hasXfixes =
+        XFixesQueryExtension(m_display, &event, &err) && XFixesQueryVersion(m_display, &major, &minor) && major >= 2;
     if (!XShapeQueryExtension(m_display, &event, &err)) {
         error = "the X server lacks the SHAPE extension";
         close();

@@ -63,8 +63,12 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
 }
 
 std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned minAlpha) {
+    // Room for a few runs a row, so that a scan seldom grows its vectors.
     std::vector<XRectangle> rectangles;
+    rectangles.reserve(static_cast<std::size_t>(pixels.height) * 2);
     std::vector<std::pair<int, int>> runs, bandRuns;  // [left, right) of visible pixels
+    runs.reserve(16);
+    bandRuns.reserve(16);
     int bandTop = 0;
     const auto closeBand = [&](int bandEnd) {
         for (const auto& [left, right] : bandRuns)

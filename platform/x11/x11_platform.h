@@ -217,7 +217,7 @@ private:
     Atoms m_atoms{};
     bool m_hasShm = false;  // MIT-SHM offered and working for this connection
     bool m_hasRandr = false;
-    bool m_hasXfixes = false;  // version 2 at least: the snow can go on the desktop as pictures
+    bool m_hasXfixes = false;                 // version 2 at least: the snow can go on the desktop as pictures
     bool m_hasRandrMonitors = false;          // RandR 1.5
     int m_randrEvent = 0;                     // the extension's first event number
     bool m_wmRunning = false;                 // refreshed when _NET_SUPPORTING_WM_CHECK changes
@@ -228,8 +228,8 @@ private:
     GC m_desktopGc = nullptr;                 // draws the overlay's snow on the root window
     int m_desktopPixels = -1;                 // the root takes our pixels as they are: -1 not asked yet
     ServerPictures m_serverPictures{kServerPicturesBudget};
-    POINT m_origin{0, 0};                     // root position of the primary monitor's corner
-    XContext m_records = 0;                   // X window id -> WindowRecord*
+    POINT m_origin{0, 0};    // root position of the primary monitor's corner
+    XContext m_records = 0;  // X window id -> WindowRecord*
 
     // The pointer, as the core should see it.
     HWND m_grab = nullptr;   // our window pressed on with button 1, until release

@@ -30,8 +30,12 @@ public:
     // them within `budget` bytes.
     explicit ServerPictures(std::size_t budget) : m_budget(budget) {}
 
+    // Starts an update. A picture got since stays kept until the next one,
+    // even past the budget, so that what an update draws is never dropped
+    // while it draws.
+    void beginUpdate() { ++m_update; }
     // The kept picture of `picture.contents`, made from its pixels if there
-    // is none; null when it cannot be made. Valid until the next call.
+    // is none; null when it cannot be made.
     const ServerPicture* get(Display* display, Window root, const PlacedPicture& picture);
     // Frees every kept picture, and the means of making them.
     void clear(Display* display);
@@ -41,7 +45,12 @@ public:
     std::uint64_t misses() const { return m_misses; }
 
 private:
-    using Entries = std::list<std::pair<std::uint64_t, ServerPicture>>;  // the most recently used first
+    struct Entry {
+        std::uint64_t contents;
+        ServerPicture picture;
+        std::uint64_t update;  // the last one that got it
+    };
+    using Entries = std::list<Entry>;  // the most recently used first
 
     void drop(Display* display, Entries::iterator entry);
 
@@ -49,6 +58,7 @@ private:
     std::size_t m_bytes = 0;
     std::uint64_t m_hits = 0;
     std::uint64_t m_misses = 0;
+    std::uint64_t m_update = 0;
     Entries m_entries;
     std::unordered_map<std::uint64_t, Entries::iterator> m_index;
     GC m_gc = nullptr;  // uploads colours: no clip

@@ -675,15 +675,15 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
         const BITMAPINFO info = dibInfo(64, -48);
         HDC dc = CreateCompatibleDC(nullptr);
         void* memory = nullptr;
-        HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, extra == Extra::memoryHeld ? &memory : nullptr,
-                                           nullptr, 0);
+        HBITMAP section =
+            CreateDIBSection(dc, &info, DIB_RGB_COLORS, extra == Extra::memoryHeld ? &memory : nullptr, nullptr, 0);
         HGDIOBJ previous = SelectObject(dc, section);
         std::unique_ptr<Bitmap> spun = turned(30);
         desktop.setTakesPictures(extra != Extra::notTaken);
         {
             Graphics graphics(dc);
-            graphics.DrawImage(tiny.get(), -1, 1, 4, 3);   // its own size, partly off the surface
-            graphics.DrawImage(tiny.get(), 10, 2, 9, 7);   // scaled
+            graphics.DrawImage(tiny.get(), -1, 1, 4, 3);     // its own size, partly off the surface
+            graphics.DrawImage(tiny.get(), 10, 2, 9, 7);     // scaled
             graphics.DrawImage(spun.get(), 30, 20, 24, 24);  // turned beforehand
             if (extra == Extra::turnedOntoTheSurface) {
                 Matrix matrix;
@@ -737,8 +737,8 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     EXPECT_TRUE(section->drawn.pictures.empty());  // the program holds that section's memory
     EXPECT_NE(platform::fingerprint({1}), platform::fingerprint({2}));
 
-    for (Extra extra :
-         {Extra::turnedOntoTheSurface, Extra::sourceDrawnOnAfter, Extra::partShown, Extra::memoryHeld, Extra::notTaken}) {
+    for (Extra extra : {Extra::turnedOntoTheSurface, Extra::sourceDrawnOnAfter, Extra::partShown, Extra::memoryHeld,
+                        Extra::notTaken}) {
         EXPECT_FALSE(show(extra).asPictures) << static_cast<int>(extra);
     }
 }
