@@ -144,8 +144,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
                {toSurface.xx, toSurface.yx, toSurface.xy, toSurface.yy, toSurface.x0, toSurface.y0}};
         made = key.made(sourceState->contents);
         if (platform::drawMemo().recall(key, surface)) {
-            platform::renewPictureState(surface, false);
-            if (platform::PictureState* state = platform::pictureState(surface)) state->contents = made;
+            platform::renewPictureState(surface, false, made);
             cairo_surface_destroy(surface);
             return Ok;
         }
@@ -158,11 +157,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     if (memoable && status == Ok) platform::drawMemo().remember(key, surface);
-    if (m_target->picture) {
-        platform::renewPictureState(surface, false);
-        if (platform::PictureState* state = platform::pictureState(surface); state && memoable && status == Ok)
-            state->contents = made;
-    }
+    if (m_target->picture) platform::renewPictureState(surface, false, status == Ok ? made : 0);
     cairo_surface_destroy(surface);
 
     if (dib) {

@@ -17,14 +17,14 @@ std::uint64_t lastVersion = 0;
 
 }  // namespace
 
-void renewPictureState(cairo_surface_t* surface, bool blank) {
+void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t contents) {
+    ++lastVersion;
+    const PictureState renewed{lastVersion, blank, contents ? contents : lastVersion};
     if (PictureState* state = pictureState(surface)) {
-        ++lastVersion;
-        *state = {lastVersion, blank, lastVersion};
+        *state = renewed;
         return;
     }
-    ++lastVersion;
-    auto* state = new (std::nothrow) PictureState{lastVersion, blank, lastVersion};
+    auto* state = new (std::nothrow) PictureState(renewed);
     if (state && cairo_surface_set_user_data(surface, &kPictureStateKey, state, [](void* data) {
                      delete static_cast<PictureState*>(data);
                  }) != CAIRO_STATUS_SUCCESS)

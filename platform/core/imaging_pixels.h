@@ -37,9 +37,10 @@ struct PictureState {
     std::uint64_t contents;
 };
 
-// Gives the surface a new version. Without memory for it the surface has no
-// state, and draws of it or onto it are simply not remembered.
-void renewPictureState(cairo_surface_t* surface, bool blank);
+// Gives the surface a new version, and `contents` (0: known by the version
+// alone). Without memory for it the surface has no state, and draws of it
+// or onto it are simply not remembered.
+void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t contents = 0);
 // Null for a surface that has none.
 PictureState* pictureState(cairo_surface_t* surface);
 

@@ -133,16 +133,24 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
                 unpremultiply(part.row(y) + f.x, straight.data() + static_cast<std::size_t>(y) * r.width + f.x,
                               f.width);
         }
-        XImage* image = XCreateImage(m_display, DefaultVisual(m_display, m_screen), 24, ZPixmap, 0,
-                                     reinterpret_cast<char*>(straight.data()), r.width, r.height, 32, 0);
-        if (!image) continue;
-        image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
         XSetClipRectangles(m_display, desktopGc(), x, y, const_cast<XRectangle*>(flakes.data()),
                            static_cast<int>(flakes.size()), YXBanded);
-        XPutImage(m_display, m_root, desktopGc(), image, 0, 0, x, y, r.width, r.height);
-        image->data = nullptr;  // the pixels are the vector's
-        XDestroyImage(image);
+        putStraightPixels(m_display, m_root, desktopGc(), straight.data(), r.width, r.height, {0, 0, r.width, r.height},
+                          x, y);
     }
+}
+
+void putStraightPixels(Display* display, Drawable to, GC gc, const std::uint32_t* pixels, int stride, int rows,
+                       XRectangle part, int toX, int toY) {
+    const int screen = DefaultScreen(display);
+    XImage* image = XCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap, 0,
+                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)), stride, rows, 32, 0);
+    if (!image) return;
+    // Our pixels are 32-bit words in this machine's order.
+    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    XPutImage(display, to, gc, image, part.x, part.y, toX, toY, part.width, part.height);
+    image->data = nullptr;  // the pixels are the caller's
+    XDestroyImage(image);
 }
 
 DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const std::vector<DesktopPicture>& after,

@@ -121,6 +121,10 @@ std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned mi
 // Premultiplied ARGB32 to straight colour, as a surface without alpha
 // blending must show it: a half-transparent white pixel is white, not grey.
 void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count);
+// Puts the `width` x `height` part at (x, y) of `pixels` (straight colours,
+// `stride` pixels a row) at (toX, toY) of a drawable of the screen's depth.
+void putStraightPixels(Display* display, Drawable to, GC gc, const std::uint32_t* pixels, int stride, int rows,
+                       XRectangle part, int toX, int toY);
 
 // What the flake pictures kept on the server may take of its memory.
 inline constexpr std::size_t kServerPicturesBudget = 16u << 20;
@@ -186,6 +190,7 @@ private:
 
     // x11_desktop.cpp
     bool desktopTakesOurPixels();
+    bool overlayOnDesktop();
     GC desktopGc();
     void drawOnDesktop(X11Window& w, const std::vector<XRectangle>& changed);
     void drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures);

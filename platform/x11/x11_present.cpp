@@ -135,10 +135,11 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
     w.shapeStale = false;
 }
 
-// The overlay goes on the desktop as pictures (see present).
-bool X11Backend::takesPictures() {
-    return !m_compositing && !m_insideWayland && m_hasXfixes && desktopTakesOurPixels();
-}
+// No compositor blends the click-through overlay: it goes on the desktop.
+bool X11Backend::overlayOnDesktop() { return !m_compositing && !m_insideWayland && desktopTakesOurPixels(); }
+
+// On the desktop, the overlay goes as pictures (see present).
+bool X11Backend::takesPictures() { return m_hasXfixes && overlayOnDesktop(); }
 
 void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea& drawn) {
     X11Window& w = part(record);
@@ -169,9 +170,8 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     // The click-through overlay goes on the desktop itself while no
     // compositor runs (see x11_desktop.cpp), and back into its window when
     // one starts. Made of pictures only, it goes as copies of them.
-    const bool toDesktop =
-        record.clickThrough && !record.tooltip && !m_compositing && !m_insideWayland && desktopTakesOurPixels();
-    if (toDesktop && drawn.onlyPictures && takesPictures()) {
+    const bool toDesktop = record.clickThrough && !record.tooltip && overlayOnDesktop();
+    if (toDesktop && drawn.onlyPictures && m_hasXfixes) {
         if (!w.picturesOnDesktop) leaveDesktop(w);  // what shows was drawn from the image
         drawPicturesOnDesktop(w, drawn.pictures);
         XSync(m_display, False);

@@ -1,7 +1,6 @@
 #include "x11/x11_server_pictures.h"
 
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 #include "x11/x11_platform.h"
@@ -43,26 +42,16 @@ const ServerPicture* ServerPictures::get(Display* display, Window root, const Pl
                     maskBits[static_cast<std::size_t>(y) * rowBytes + x / 8] |= 1 << (x % 8);
         unpremultiply(pixels.data(), pixels.data(), static_cast<int>(pixels.size()));
 
-        if (!m_gc) m_gc = XCreateGC(display, root, 0, nullptr);
-        const int depth = DefaultDepth(display, DefaultScreen(display));
-        XImage* image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)), depth, ZPixmap, 0,
-                                     reinterpret_cast<char*>(pixels.data()), width, height, 32, 0);
         const Pixmap mask = XCreateBitmapFromData(display, root, maskBits.data(), w, h);
-        if (!image || !mask) {
-            if (image) {
-                image->data = nullptr;
-                XDestroyImage(image);
-            }
-            if (mask) XFreePixmap(display, mask);
-            return nullptr;
-        }
+        if (!mask) return nullptr;
         made.visible = XFixesCreateRegionFromBitmap(display, mask);
         XFreePixmap(display, mask);
-        made.colours = XCreatePixmap(display, root, w, h, depth);
-        image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-        XPutImage(display, made.colours, m_gc, image, b.left, b.top, 0, 0, w, h);
-        image->data = nullptr;  // the pixels are the vector's
-        XDestroyImage(image);
+        if (!m_gc) m_gc = XCreateGC(display, root, 0, nullptr);
+        made.colours = XCreatePixmap(display, root, w, h, DefaultDepth(display, DefaultScreen(display)));
+        putStraightPixels(display, made.colours, m_gc, pixels.data(), width, height,
+                          {static_cast<short>(b.left), static_cast<short>(b.top), static_cast<unsigned short>(w),
+                           static_cast<unsigned short>(h)},
+                          0, 0);
         made.bytes += static_cast<std::size_t>(w) * h * sizeof(std::uint32_t) + maskBits.size();
     }
 
