@@ -65,8 +65,9 @@ struct DrawnArea {
     bool whole = true;
     std::vector<RECT> rects;
     // The surface is exactly `pictures`, each drawn over those before it on
-    // transparent black: a backend may show it from pictures it keeps,
-    // without reading the surface.
+    // transparent black. Handed on so, only to a window the backend shows
+    // from pictures (see Backend::showsPictures), the surface's own pixels
+    // may never have been painted: the backend must not read them.
     bool onlyPictures = false;
     std::vector<PlacedPicture> pictures;
 
@@ -109,6 +110,10 @@ public:
     // (DrawnArea::pictures). Recording them keeps each drawn picture alive
     // until the surface is shown, which costs when nothing reads them.
     virtual bool takesPictures() = 0;
+    // Whether the next present() of this window shows a surface made only of
+    // pictures from the pictures alone, without reading its pixels. Asked
+    // just before that present(), whose choice it must be.
+    virtual bool showsPictures(const WindowRecord& w) = 0;
     // Unmaps the window until its next present().
     virtual void hideWindow(WindowRecord& w) = 0;
     // Shows the record's title where the desktop names windows.

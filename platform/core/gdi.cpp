@@ -36,6 +36,10 @@ struct DeviceContext {
     HGDIOBJ selected;  // the bitmap selected into a memory DC
 };
 
+// A new section is all zeros, and no pictures at all, unless the program
+// holds its memory and may have written anything there.
+DrawnArea newDrawnArea(bool bitsHeld) { return {bitsHeld, {}, !bitsHeld, {}}; }
+
 // Handles are numbers from one counter and never reused, so a stale or
 // mistaken handle finds nothing instead of someone else's object.
 struct GdiTable {
@@ -62,9 +66,15 @@ struct GdiTable {
         return nullptr;
     }
     void keepSpare(std::unique_ptr<DibSection> dib) {
-        // The pictures' sources go now, not when the section is reused.
-        dib->drawn.onlyPictures = false;
-        dib->drawn.pictures.clear();
+        // The pictures' sources go now, not when the section is reused. If
+        // none was painted, nothing at all was written: the section is blank.
+        if (dib->drawn.onlyPictures && dib->painted == 0) {
+            dib->drawn = newDrawnArea(false);
+        } else {
+            dib->drawn.onlyPictures = false;
+            dib->drawn.pictures.clear();
+            dib->painted = 0;
+        }
         takeSpare(dib->width, dib->height);  // an older one of that size goes
         if (spares.size() == kMaxSpares) spares.erase(spares.begin());
         spares.push_back(std::move(dib));
@@ -97,10 +107,6 @@ struct GdiTable {
     }
 };
 
-// A new section is all zeros, and no pictures at all, unless the program
-// holds its memory and may have written anything there.
-DrawnArea newDrawnArea(bool bitsHeld) { return {bitsHeld, {}, !bitsHeld, {}}; }
-
 GdiTable& gdiTable() {
     static GdiTable table;
     return table;
@@ -119,18 +125,18 @@ SurfaceView DibSection::view() const {
     return {bits.get() + static_cast<std::ptrdiff_t>(height - 1) * width, -rowBytes, width, height};
 }
 
-void DibSection::markDrawn(RECT r, const PlacedPicture* placed) {
+namespace {
+
+// `r` cut to the section; false when nothing of it is left.
+bool clip(const DibSection& dib, RECT& r) {
     r.left = std::max<LONG>(r.left, 0);
     r.top = std::max<LONG>(r.top, 0);
-    r.right = std::min<LONG>(r.right, width);
-    r.bottom = std::min<LONG>(r.bottom, height);
-    if (r.left >= r.right || r.top >= r.bottom) return;  // nothing on the section changed
-    if (!placed || drawn.pictures.size() == kMaxDrawnRects) {
-        drawn.onlyPictures = false;
-        drawn.pictures.clear();
-    } else if (drawn.onlyPictures) {
-        drawn.pictures.push_back(*placed);
-    }
+    r.right = std::min<LONG>(r.right, dib.width);
+    r.bottom = std::min<LONG>(r.bottom, dib.height);
+    return r.left < r.right && r.top < r.bottom;
+}
+
+void addArea(DrawnArea& drawn, const RECT& r) {
     if (drawn.whole) return;
     if (drawn.rects.size() == kMaxDrawnRects) {
         drawn.whole = true;
@@ -138,6 +144,43 @@ void DibSection::markDrawn(RECT r, const PlacedPicture* placed) {
         return;
     }
     drawn.rects.push_back(r);
+}
+
+}  // namespace
+
+void DibSection::markDrawn(RECT r) {
+    if (!clip(*this, r)) return;  // nothing on the section changed
+    drawn.onlyPictures = false;
+    drawn.pictures.clear();
+    painted = 0;
+    addArea(drawn, r);
+}
+
+bool DibSection::placeUnpainted(RECT r, const PlacedPicture& placed) {
+    if (!drawn.onlyPictures || drawn.pictures.size() == kMaxDrawnRects) return false;
+    if (!clip(*this, r)) return true;  // wholly outside: painting it would change nothing
+    drawn.pictures.push_back(placed);
+    addArea(drawn, r);
+    return true;
+}
+
+void DibSection::paintPictures() {
+    if (painted == drawn.pictures.size()) return;
+    // Sections that hold pictures are the ones whose memory the program was
+    // never given, and those store rows top-down: no flip.
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits.get()), CAIRO_FORMAT_ARGB32, width,
+                                            height, width * static_cast<int>(sizeof(std::uint32_t)));
+    cairo_t* cr = cairo_create(surface);
+    for (; painted < drawn.pictures.size(); ++painted) {
+        const PlacedPicture& p = drawn.pictures[painted];
+        cairo_save(cr);
+        drawPicture(cr, p.source->surface, p.rect.left, p.rect.top, p.source->width, p.source->height, true);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
 }
 
 void DibSection::clearDrawn() {
@@ -150,6 +193,7 @@ void DibSection::clearDrawn() {
                 std::fill_n(const_cast<std::uint32_t*>(pixels.row(y)) + r.left, r.right - r.left, 0u);
     }
     drawn = newDrawnArea(bitsHeld);
+    painted = 0;
 }
 
 DibSection* selectedDib(HDC hdc) {
@@ -157,6 +201,11 @@ DibSection* selectedDib(HDC hdc) {
     if (!dc) return nullptr;
     GdiBitmap* bitmap = gdiTable().findBitmap(dc->selected);
     return bitmap ? bitmap->dib.get() : nullptr;
+}
+
+void paintAllPictures() {
+    for (auto& [handle, bitmap] : gdiTable().bitmaps)
+        if (bitmap.dib) bitmap.dib->paintPictures();
 }
 
 }  // namespace platform
@@ -245,7 +294,7 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
         pblend->AlphaFormat != AC_SRC_ALPHA) {
         return FALSE;
     }
-    const platform::DibSection* dib = platform::selectedDib(hdcSrc);
+    platform::DibSection* dib = platform::selectedDib(hdcSrc);
     if (!dib) return FALSE;
     const POINT src = pptSrc ? *pptSrc : POINT{0, 0};
     if (src.x < 0 || src.y < 0 || psize->cx <= 0 || psize->cy <= 0 || std::int64_t{src.x} + psize->cx > dib->width ||
@@ -262,12 +311,17 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
                           std::min(r.right, src.x + psize->cx) - src.x, std::min(r.bottom, src.y + psize->cy) - src.y};
         if (inPart.left < inPart.right && inPart.top < inPart.bottom) drawn.rects.push_back(inPart);
     }
-    // The pictures are handed on only for the whole section, and only while
-    // each still holds what it held when it was drawn.
-    drawn.onlyPictures = dib->drawn.onlyPictures && src.x == 0 && src.y == 0 && psize->cx == dib->width &&
-                         psize->cy == dib->height &&
-                         std::all_of(dib->drawn.pictures.begin(), dib->drawn.pictures.end(), platform::placedUnchanged);
-    if (drawn.onlyPictures) drawn.pictures = dib->drawn.pictures;
+    // The pictures are handed on only for the whole section, only while
+    // each still holds what it held when it was drawn, and only to a window
+    // shown from them. Otherwise the pixels are needed.
+    drawn.onlyPictures =
+        dib->drawn.onlyPictures && src.x == 0 && src.y == 0 && psize->cx == dib->width && psize->cy == dib->height &&
+        std::all_of(dib->drawn.pictures.begin(), dib->drawn.pictures.end(), platform::placedUnchanged) &&
+        platform::backend().showsPictures(*platform::findWindow(hWnd));
+    if (drawn.onlyPictures)
+        drawn.pictures = dib->drawn.pictures;
+    else
+        dib->paintPictures();
     platform::presentSurface(hWnd, part, drawn);
     return TRUE;
 }

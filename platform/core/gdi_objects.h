@@ -1,5 +1,6 @@
 #pragma once
 // Device contexts and DIB sections as the imaging classes see them.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -21,18 +22,33 @@ struct DibSection {
     // Where the imaging classes drew since the section was made, in display
     // coordinates: everything else is still zero.
     DrawnArea drawn;
+    // How many of drawn.pictures are in `bits`. While the section holds
+    // only pictures, painting them waits until someone needs the pixels:
+    // a desktop that shows the pictures themselves never does.
+    std::size_t painted = 0;
 
     // The pixels in display order, top row first.
     SurfaceView view() const;
-    // Records a drawing within `r` (display coordinates; clipped here):
-    // `placed` when it laid that picture over what was there, null for any
-    // other drawing, after which the section no longer holds only pictures.
-    void markDrawn(RECT r, const PlacedPicture* placed = nullptr);
+    // Records a drawing within `r` (display coordinates; clipped here) other
+    // than a placed picture: the section no longer holds only pictures.
+    // Callers paint the pictures first.
+    void markDrawn(RECT r);
+    // Records the picture within `r` without painting it, when the section
+    // holds only pictures and has room for one more; false otherwise, and
+    // then nothing is recorded.
+    bool placeUnpainted(RECT r, const PlacedPicture& placed);
+    // Paints the pictures placed but not yet painted. Every reader and
+    // other writer of `bits` calls it first.
+    void paintPictures();
     // Zeroes what was drawn, so that the section reads as new.
     void clearDrawn();
 };
 
 // The DIB section selected into a device context, or null.
 DibSection* selectedDib(HDC hdc);
+
+// Paints every section's pictures not yet painted: before a picture that
+// one of them may lack is drawn on.
+void paintAllPictures();
 
 }  // namespace platform

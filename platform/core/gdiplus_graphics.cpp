@@ -29,11 +29,17 @@ struct Graphics::Target {
 
 namespace {
 
-// A surface over the DIB's memory, and the flip that puts display row 0 at
-// the bottom of the memory of a bottom-up DIB.
-cairo_surface_t* surfaceOnDib(const platform::DibSection& dib, cairo_matrix_t& base) {
+// The flip that puts display row 0 at the bottom of the memory of a
+// bottom-up DIB.
+cairo_matrix_t dibBase(const platform::DibSection& dib) {
+    cairo_matrix_t base;
     cairo_matrix_init_identity(&base);
     if (dib.bottomUp) cairo_matrix_init(&base, 1, 0, 0, -1, 0, dib.height);
+    return base;
+}
+
+// A surface over the DIB's memory.
+cairo_surface_t* surfaceOnDib(const platform::DibSection& dib) {
     return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(dib.bits.get()), CAIRO_FORMAT_ARGB32,
                                                dib.width, dib.height,
                                                dib.width * static_cast<int>(sizeof(std::uint32_t)));
@@ -110,6 +116,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     cairo_matrix_t toSurface = m_target->world;
     platform::DibSection* dib = nullptr;
     RECT touched{};
+    const platform::PictureState* targetState = nullptr;
     if (m_target->hdc) {
         dib = platform::selectedDib(m_target->hdc);
         if (!dib) return SetStatus(InvalidParameter);
@@ -118,17 +125,28 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
                           static_cast<double>(height) / sourceHeight, x, y);
         cairo_matrix_multiply(&toDisplay, &toDisplay, &m_target->world);
         touched = reach(toDisplay, sourceWidth, sourceHeight);
-        cairo_matrix_t base;
-        surface = surfaceOnDib(*dib, base);
+        const cairo_matrix_t base = dibBase(*dib);
         cairo_matrix_multiply(&toSurface, &m_target->world, &base);
+        // Drawn upright at a whole-pixel place, the picture is exactly its
+        // own pixels laid over the DIB's: recorded as such, and painted only
+        // once someone needs the DIB's pixels.
+        if (toSurface.xx == 1 && toSurface.yy == 1 && toSurface.xy == 0 && toSurface.yx == 0 && toSurface.x0 == 0 &&
+            toSurface.y0 == 0 && platform::backend().takesPictures()) {
+            const std::optional<platform::PlacedPicture> placed = platform::placePicture(source, x, y, width, height);
+            if (placed && dib->placeUnpainted(touched, *placed)) return Ok;
+        }
+        dib->paintPictures();
+        surface = surfaceOnDib(*dib);
     } else {
+        targetState = platform::pictureState(m_target->picture);
+        // A DIB may still lack this picture as it is now.
+        if (targetState && targetState->placed) platform::paintAllPictures();
         surface = cairo_surface_reference(m_target->picture);
     }
     const bool upright = toSurface.xy == 0 && toSurface.yx == 0;
 
     // A draw onto a blank picture gives the same pixels each time it is made
     // the same way, so those are remembered and, the next time, copied.
-    const platform::PictureState* targetState = m_target->picture ? platform::pictureState(m_target->picture) : nullptr;
     const platform::PictureState* sourceState = platform::pictureState(source);
     platform::DrawKey key{};
     std::uint64_t made = 0;  // the fingerprint of what the draw makes on a blank picture
@@ -159,16 +177,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     if (memoable && status == Ok) platform::drawMemo().remember(key, surface);
     if (m_target->picture) platform::renewPictureState(surface, false, status == Ok ? made : 0);
     cairo_surface_destroy(surface);
-
-    if (dib) {
-        // Drawn upright at a whole-pixel place, the picture is exactly its
-        // own pixels laid over the DIB's: recorded as such.
-        std::optional<platform::PlacedPicture> placed;
-        if (status == Ok && toSurface.xx == 1 && toSurface.yy == 1 && upright && toSurface.x0 == 0 &&
-            toSurface.y0 == 0 && platform::backend().takesPictures())
-            placed = platform::placePicture(source, x, y, width, height);
-        dib->markDrawn(touched, placed ? &*placed : nullptr);
-    }
+    if (dib) dib->markDrawn(touched);
     return SetStatus(status);
 }
 

@@ -35,6 +35,10 @@ struct PictureState {
     // fingerprint of the draw that made the pixels when that draw gives the
     // same pixels each time (see Graphics::DrawImage).
     std::uint64_t contents;
+    // Placed on a DIB whose pixels may still lack it (see
+    // DibSection::paintPictures): those must be painted before this
+    // picture is drawn on.
+    bool placed = false;
 };
 
 // Gives the surface a new version, and `contents` (0: known by the version

@@ -25,8 +25,9 @@ std::uint64_t fingerprint(std::initializer_list<std::uint64_t> values) {
 }
 
 std::optional<PlacedPicture> placePicture(cairo_surface_t* source, int x, int y, int width, int height) {
-    const PictureState* state = pictureState(source);
+    PictureState* state = pictureState(source);
     if (!state) return std::nullopt;
+    state->placed = true;
     auto held =
         std::shared_ptr<const PlacedSource>(new (std::nothrow) PlacedSource(source, state->version, width, height));
     if (!held) return std::nullopt;

@@ -1,13 +1,42 @@
 // The backend interface over the virtual desktop.
+#include <cairo.h>
+
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/backend.h"
 #include "core/window_table.h"
 #include "headless/headless_desktop.h"
 
 namespace platform::headless {
+
+namespace {
+
+// The pictures laid in order over transparent black, each from its own
+// pixels as a backend gets them.
+Image pictured(int width, int height, const std::vector<PlacedPicture>& pictures) {
+    Image image{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+    cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.pixels.data()),
+                                                                  CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_t* cr = cairo_create(target);
+    for (const PlacedPicture& p : pictures) {
+        std::vector<std::uint32_t> pixels = placedPixels(p);
+        const int w = p.rect.right - p.rect.left, h = p.rect.bottom - p.rect.top;
+        if (pixels.empty()) throw std::runtime_error("no memory for a picture's pixels");
+        cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                      CAIRO_FORMAT_ARGB32, w, h, w * 4);
+        cairo_set_source_surface(cr, source, p.rect.left, p.rect.top);
+        cairo_paint(cr);
+        cairo_surface_destroy(source);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+    return image;
+}
+
+}  // namespace
 
 class HeadlessBackend final : public Backend {
 public:
@@ -33,10 +62,19 @@ public:
     void moveWindow(WindowRecord&) override {}
 
     // Copies only what was drawn now or last time: everywhere else both
-    // surfaces are transparent.
+    // surfaces are transparent. A surface handed on as pictures is drawn
+    // from them instead, as a desktop that keeps them would.
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override {
         HeadlessWindow& part = *HeadlessWindow::of(&w);
         Image& shown = part.surface;
+        if (drawn.onlyPictures) {
+            shown = pictured(surface.width, surface.height, drawn.pictures);
+            part.drawn = drawn.areas();
+            part.asPictures = true;
+            part.mapped = true;
+            ++part.presents;
+            return;
+        }
         const auto copy = [&](const RECT& r) {
             for (LONG y = r.top; y < r.bottom; ++y)
                 std::copy(surface.row(y) + r.left, surface.row(y) + r.right,
@@ -58,6 +96,7 @@ public:
     }
 
     bool takesPictures() override { return desktop().takesPictures(); }
+    bool showsPictures(const WindowRecord&) override { return desktop().takesPictures(); }
 
     void hideWindow(WindowRecord& w) override { HeadlessWindow::of(&w)->mapped = false; }
 

@@ -152,6 +152,7 @@ public:
     void moveWindow(WindowRecord& w) override;
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
     bool takesPictures() override;
+    bool showsPictures(const WindowRecord& w) override;
     void hideWindow(WindowRecord& w) override;
     void setTitle(WindowRecord& w) override;
     std::uint64_t now() override;
@@ -187,6 +188,7 @@ private:
     // Whether the window's bounding shape is cut to its pixels (see updateShapes).
     bool cutsBounding(const X11Window& w) const { return !m_compositing || !w.overrideRedirect; }
     void updateShapes(WindowRecord& record, bool maskChanged);
+    void checkCompositor();  // brings m_compositing up to date, at most once a second
 
     // x11_desktop.cpp
     bool desktopTakesOurPixels();

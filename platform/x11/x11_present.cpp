@@ -141,6 +141,19 @@ bool X11Backend::overlayOnDesktop() { return !m_compositing && !m_insideWayland 
 // On the desktop, the overlay goes as pictures (see present).
 bool X11Backend::takesPictures() { return m_hasXfixes && overlayOnDesktop(); }
 
+bool X11Backend::showsPictures(const WindowRecord& w) {
+    checkCompositor();
+    return w.clickThrough && !w.tooltip && takesPictures();
+}
+
+// A compositor may start or stop at any time. Asking is a round trip to the
+// server, so the overlay's 10 updates a second ask once at most.
+void X11Backend::checkCompositor() {
+    if (now() < m_nextCompositorCheck) return;
+    m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
+    m_nextCompositorCheck = now() + 1000;
+}
+
 void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea& drawn) {
     X11Window& w = part(record);
     if (surface.width <= 0 || surface.height <= 0) return;
@@ -160,18 +173,14 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         }
     }
 
-    // A compositor may start or stop at any time. Asking is a round trip to
-    // the server, so the overlay's 10 updates a second ask once at most.
-    if (now() >= m_nextCompositorCheck) {
-        m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
-        m_nextCompositorCheck = now() + 1000;
-    }
-
     // The click-through overlay goes on the desktop itself while no
     // compositor runs (see x11_desktop.cpp), and back into its window when
-    // one starts. Made of pictures only, it goes as copies of them.
+    // one starts. Handed on as pictures, which showsPictures() has just
+    // allowed (its check of the compositor holds for this present), it goes
+    // as copies of them: its pixels were never painted.
+    if (!drawn.onlyPictures) checkCompositor();
     const bool toDesktop = record.clickThrough && !record.tooltip && overlayOnDesktop();
-    if (toDesktop && drawn.onlyPictures && m_hasXfixes) {
+    if (drawn.onlyPictures) {
         if (!w.picturesOnDesktop) leaveDesktop(w);  // what shows was drawn from the image
         drawPicturesOnDesktop(w, drawn.pictures);
         XSync(m_display, False);

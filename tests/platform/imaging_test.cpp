@@ -670,6 +670,7 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     struct Shown {
         std::vector<platform::PlacedPicture> pictures;
         bool asPictures;
+        std::vector<std::uint32_t> image;  // what the desktop shows
     };
     const auto show = [&](Extra extra) {
         const BITMAPINFO info = dibInfo(64, -48);
@@ -699,7 +700,8 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
         EXPECT_EQ(UpdateLayeredWindow(wnd.m_hWnd, nullptr, nullptr, &size, dc, &origin, 0, &blend, ULW_ALPHA), TRUE);
         // What the section recorded, and whether the desktop was handed it.
         Shown shown{platform::selectedDib(dc)->drawn.pictures,
-                    platform::headless::HeadlessWindow::of(platform::findWindow(wnd.m_hWnd))->asPictures};
+                    platform::headless::HeadlessWindow::of(platform::findWindow(wnd.m_hWnd))->asPictures,
+                    desktop.surfaceOf(wnd.m_hWnd).pixels};
         SelectObject(dc, previous);
         DeleteObject(section);
         DeleteDC(dc);
@@ -709,10 +711,20 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     const Shown drawn = show(Extra::nothing);
     ASSERT_TRUE(drawn.asPictures);
     ASSERT_EQ(drawn.pictures.size(), 3u);
+    // Shown from the pictures, or from pixels painted when a picture's
+    // source changed afterwards, the desktop shows what the same draws show
+    // when painted at once.
+    const Shown painted = show(Extra::notTaken);
+    EXPECT_EQ(drawn.image, painted.image);
+    EXPECT_EQ(show(Extra::sourceDrawnOnAfter).image, painted.image);
+    std::vector<std::uint32_t> leftPart;  // all but the last column, shown from pixels
+    for (std::size_t row = 0; row < 48; ++row)
+        leftPart.insert(leftPart.end(), painted.image.begin() + row * 64, painted.image.begin() + row * 64 + 63);
+    EXPECT_EQ(show(Extra::partShown).image, leftPart);
     const std::vector<RECT> expectedRects = {{-1, 1, 3, 4}, {10, 2, 19, 9}, {30, 20, 54, 44}};
     // The pictures do not overlap, so each one's pixels are the surface's
     // within its rectangle.
-    const platform::headless::Image shown = desktop.surfaceOf(wnd.m_hWnd);
+    const platform::headless::Image shown{64, 48, painted.image};
     for (std::size_t i = 0; i < drawn.pictures.size(); ++i) {
         const platform::PlacedPicture& picture = drawn.pictures[i];
         const RECT& r = picture.rect;
