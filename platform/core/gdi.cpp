@@ -174,9 +174,12 @@ void DibSection::paintPictures() {
     cairo_t* cr = cairo_create(surface);
     for (; painted < drawn.pictures.size(); ++painted) {
         const PlacedPicture& p = drawn.pictures[painted];
+        cairo_surface_t* picture = p.source->pixels();
+        if (!picture) continue;  // no memory to make it again: the place stays blank
         cairo_save(cr);
-        drawPicture(cr, p.source->surface, p.rect.left, p.rect.top, p.source->width, p.source->height, true);
+        drawPicture(cr, picture, p.rect.left, p.rect.top, p.source->width, p.source->height, true);
         cairo_restore(cr);
+        cairo_surface_destroy(picture);
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);

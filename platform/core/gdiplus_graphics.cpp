@@ -143,13 +143,13 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         if (targetState && targetState->placed) platform::paintAllPictures();
         surface = cairo_surface_reference(m_target->picture);
     }
-    const bool upright = toSurface.xy == 0 && toSurface.yx == 0;
 
     // A draw onto a blank picture gives the same pixels each time it is made
     // the same way, so those are remembered and, the next time, copied.
     const platform::PictureState* sourceState = platform::pictureState(source);
     platform::DrawKey key{};
-    std::uint64_t made = 0;  // the fingerprint of what the draw makes on a blank picture
+    std::uint64_t made = 0;                                 // the fingerprint of what the draw makes on a blank picture
+    std::shared_ptr<const platform::PictureRecipe> recipe;  // and how it makes it
     const bool memoable = targetState && targetState->blank && sourceState;
     if (memoable) {
         key = {sourceState->version,
@@ -161,21 +161,21 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
                height,
                {toSurface.xx, toSurface.yx, toSurface.xy, toSurface.yy, toSurface.x0, toSurface.y0}};
         made = key.made(sourceState->contents);
+        // Only a desktop that takes pictures needs to know how they were made.
+        if (platform::backend().takesPictures()) recipe.reset(new (std::nothrow) platform::PictureRecipe(source, key));
         if (platform::drawMemo().recall(key, surface)) {
-            platform::renewPictureState(surface, false, made);
+            platform::renewPictureState(surface, false, made, std::move(recipe));
             cairo_surface_destroy(surface);
             return Ok;
         }
     }
 
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_matrix(cr, &toSurface);
-    platform::drawPicture(cr, source, x, y, width, height, upright);
-    const Status status = platform::statusFromCairo(cairo_status(cr));
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
+    const Status status =
+        platform::statusFromCairo(platform::drawPictureOn(surface, toSurface, source, x, y, width, height));
     if (memoable && status == Ok) platform::drawMemo().remember(key, surface);
-    if (m_target->picture) platform::renewPictureState(surface, false, status == Ok ? made : 0);
+    if (m_target->picture)
+        platform::renewPictureState(surface, false, status == Ok ? made : 0,
+                                    status == Ok ? std::move(recipe) : nullptr);
     cairo_surface_destroy(surface);
     if (dib) dib->markDrawn(touched);
     return SetStatus(status);

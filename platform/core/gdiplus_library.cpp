@@ -6,6 +6,7 @@
 #include "core/draw_memo.h"
 #include "core/imaging_counters.h"
 #include "core/imaging_pixels.h"
+#include "core/placed_picture.h"
 
 namespace platform {
 namespace {
@@ -17,14 +18,15 @@ std::uint64_t lastVersion = 0;
 
 }  // namespace
 
-void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t contents) {
+void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t contents,
+                       std::shared_ptr<const PictureRecipe> recipe) {
     ++lastVersion;
-    const PictureState renewed{lastVersion, blank, contents ? contents : lastVersion};
+    PictureState renewed{lastVersion, blank, contents ? contents : lastVersion, false, std::move(recipe)};
     if (PictureState* state = pictureState(surface)) {
-        *state = renewed;
+        *state = std::move(renewed);
         return;
     }
-    auto* state = new (std::nothrow) PictureState(renewed);
+    auto* state = new (std::nothrow) PictureState(std::move(renewed));
     if (state && cairo_surface_set_user_data(surface, &kPictureStateKey, state, [](void* data) {
                      delete static_cast<PictureState*>(data);
                  }) != CAIRO_STATUS_SUCCESS)

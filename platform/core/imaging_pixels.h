@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/gdiplus.h"
 
@@ -24,6 +25,8 @@ struct ImagePixels {
 
 namespace platform {
 
+struct PictureRecipe;  // core/placed_picture.h
+
 // What the library knows of a picture's contents, kept with its surface so
 // that it lives as long as the surface does. The version changes whenever the
 // contents do and is never given twice, so a remembered draw of one picture
@@ -39,12 +42,16 @@ struct PictureState {
     // DibSection::paintPictures): those must be painted before this
     // picture is drawn on.
     bool placed = false;
+    // How the pixels were made, when one draw onto the blank picture made
+    // them and a desktop takes pictures (see placePicture).
+    std::shared_ptr<const PictureRecipe> recipe;
 };
 
 // Gives the surface a new version, and `contents` (0: known by the version
-// alone). Without memory for it the surface has no state, and draws of it
-// or onto it are simply not remembered.
-void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t contents = 0);
+// alone) made by `recipe`, if known. Without memory for it the surface has
+// no state, and draws of it or onto it are simply not remembered.
+void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t contents = 0,
+                       std::shared_ptr<const PictureRecipe> recipe = nullptr);
 // Null for a surface that has none.
 PictureState* pictureState(cairo_surface_t* surface);
 

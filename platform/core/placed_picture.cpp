@@ -6,10 +6,30 @@
 
 namespace platform {
 
-PlacedSource::PlacedSource(cairo_surface_t* s, std::uint64_t v, int w, int h)
-    : surface(cairo_surface_reference(s)), version(v), width(w), height(h) {}
+PictureRecipe::PictureRecipe(cairo_surface_t* s, const DrawKey& k) : source(cairo_surface_reference(s)), key(k) {}
 
-PlacedSource::~PlacedSource() { cairo_surface_destroy(surface); }
+PictureRecipe::~PictureRecipe() { cairo_surface_destroy(source); }
+
+cairo_surface_t* PictureRecipe::make() const {
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.targetWidth, key.targetHeight);
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, key.world[0], key.world[1], key.world[2], key.world[3], key.world[4], key.world[5]);
+    if (cairo_surface_status(made) == CAIRO_STATUS_SUCCESS &&
+        (drawMemo().recall(key, made) ||
+         drawPictureOn(made, matrix, source, key.x, key.y, key.width, key.height) == CAIRO_STATUS_SUCCESS))
+        return made;
+    cairo_surface_destroy(made);
+    return nullptr;
+}
+
+PlacedSource::PlacedSource(cairo_surface_t* s, std::shared_ptr<const PictureRecipe> r, std::uint64_t v, int w, int h)
+    : surface(s ? cairo_surface_reference(s) : nullptr), recipe(std::move(r)), version(v), width(w), height(h) {}
+
+PlacedSource::~PlacedSource() {
+    if (surface) cairo_surface_destroy(surface);
+}
+
+cairo_surface_t* PlacedSource::pixels() const { return surface ? cairo_surface_reference(surface) : recipe->make(); }
 
 std::uint64_t fingerprint(std::initializer_list<std::uint64_t> values) {
     // splitmix64's finaliser over each value in turn: every input bit
@@ -28,8 +48,15 @@ std::optional<PlacedPicture> placePicture(cairo_surface_t* source, int x, int y,
     PictureState* state = pictureState(source);
     if (!state) return std::nullopt;
     state->placed = true;
-    auto held =
-        std::shared_ptr<const PlacedSource>(new (std::nothrow) PlacedSource(source, state->version, width, height));
+    std::shared_ptr<const PlacedSource> held;
+    if (const std::shared_ptr<const PictureRecipe>& recipe = state->recipe) {
+        PictureState* made = pictureState(recipe->source);
+        if (!made) return std::nullopt;
+        made->placed = true;
+        held.reset(new (std::nothrow) PlacedSource(nullptr, recipe, made->version, width, height));
+    } else {
+        held.reset(new (std::nothrow) PlacedSource(source, nullptr, state->version, width, height));
+    }
     if (!held) return std::nullopt;
     const auto w = static_cast<std::uint64_t>(width);
     const auto h = static_cast<std::uint64_t>(height);
@@ -37,8 +64,9 @@ std::optional<PlacedPicture> placePicture(cairo_surface_t* source, int x, int y,
 }
 
 bool placedUnchanged(const PlacedPicture& picture) {
-    const PictureState* state = pictureState(picture.source->surface);
-    return state && state->version == picture.source->version;
+    const PlacedSource& source = *picture.source;
+    const PictureState* state = pictureState(source.surface ? source.surface : source.recipe->source);
+    return state && state->version == source.version;
 }
 
 std::vector<std::uint32_t> placedPixels(const PlacedPicture& picture) {
@@ -52,10 +80,12 @@ std::vector<std::uint32_t> placedPixels(const PlacedPicture& picture) {
     cairo_surface_t* target =
         cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
                                             source.width, source.height, source.width * 4);
-    cairo_t* cr = cairo_create(target);
-    drawPicture(cr, source.surface, 0, 0, source.width, source.height, true);
-    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
+    cairo_surface_t* own = source.pixels();
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    const bool drawn =
+        own && drawPictureOn(target, identity, own, 0, 0, source.width, source.height) == CAIRO_STATUS_SUCCESS;
+    if (own) cairo_surface_destroy(own);
     cairo_surface_destroy(target);
     if (!drawn) return {};
     return pixels;
@@ -77,6 +107,17 @@ void drawPicture(cairo_t* cr, cairo_surface_t* source, int x, int y, int width, 
         // much, and the edge comes out soft either way.
         cairo_paint(cr);
     }
+}
+
+cairo_status_t drawPictureOn(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source, int x,
+                             int y, int width, int height) {
+    cairo_t* cr = cairo_create(target);
+    cairo_set_matrix(cr, &matrix);
+    drawPicture(cr, source, x, y, width, height, matrix.xy == 0 && matrix.yx == 0);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    return status;
 }
 
 }  // namespace platform

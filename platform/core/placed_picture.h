@@ -7,27 +7,53 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/backend.h"
+#include "core/draw_memo.h"
 
 namespace platform {
 
-// The picture a placed picture was drawn from, held until the record goes.
-struct PlacedSource {
-    cairo_surface_t* surface;  // a reference of its own
-    std::uint64_t version;     // the picture's version when it was drawn
-    int width, height;         // the size it was drawn at
+// How a picture was made: by one draw onto it while blank, which makes the
+// same pixels each time (see DrawMemo). A turned flake is placed as its
+// recipe, so that the program's bitmap of it can go at once: holding a few
+// hundred of them until the surface is shown costs more in the heap than
+// making one again now and then.
+struct PictureRecipe {
+    cairo_surface_t* source;  // a reference of its own
+    DrawKey key;
 
-    PlacedSource(cairo_surface_t* s, std::uint64_t v, int w, int h);
+    PictureRecipe(cairo_surface_t* s, const DrawKey& k);
+    ~PictureRecipe();
+    PictureRecipe(const PictureRecipe&) = delete;
+    PictureRecipe& operator=(const PictureRecipe&) = delete;
+
+    // A new surface holding the pixels the draw makes; null without memory.
+    cairo_surface_t* make() const;
+};
+
+// The picture a placed picture was drawn from, held until the record goes:
+// the picture itself, or the recipe that made it.
+struct PlacedSource {
+    cairo_surface_t* surface;  // a reference of its own, or null with a recipe
+    std::shared_ptr<const PictureRecipe> recipe;
+    std::uint64_t version;  // the picture's version when it was drawn, or its recipe's source's
+    int width, height;      // the size it was drawn at
+
+    PlacedSource(cairo_surface_t* s, std::shared_ptr<const PictureRecipe> r, std::uint64_t v, int w, int h);
     ~PlacedSource();
     PlacedSource(const PlacedSource&) = delete;
     PlacedSource& operator=(const PlacedSource&) = delete;
+
+    // A reference to the picture's pixels; null without memory.
+    cairo_surface_t* pixels() const;
 };
 
 // The record of drawing `source` upright into (x, y, width, height), or
-// nothing when the picture has no known contents.
+// nothing when the picture has no known contents. Marks the pictures it
+// holds as placed (see PictureState).
 std::optional<PlacedPicture> placePicture(cairo_surface_t* source, int x, int y, int width, int height);
 
 // Whether the picture still holds the pixels that it had when placed.
@@ -38,6 +64,10 @@ bool placedUnchanged(const PlacedPicture& picture);
 // scale 1. Upright, it fills the rectangle, with PAD keeping the picture's
 // edge pixels up to its edge; turned, the picture's own edge bounds it.
 void drawPicture(cairo_t* cr, cairo_surface_t* source, int x, int y, int width, int height, bool upright);
+// The same onto `target` through `matrix`, upright when it does not turn;
+// the draw's status.
+cairo_status_t drawPictureOn(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source, int x,
+                             int y, int width, int height);
 
 // A 64-bit mix of `values`, for contents identified by how they were made.
 // Fingerprints have the top bit set; picture versions never do.

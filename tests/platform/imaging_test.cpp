@@ -654,7 +654,7 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     ASSERT_TRUE(wnd.Create(0, 0, 64, 48));
     std::unique_ptr<Image> marked = loadImage(L"MARKED.PNG");
     std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
-    const auto turned = [&](REAL angle) {
+    const auto turned = [&](REAL angle, Image* from) {
         auto bitmap = std::make_unique<Bitmap>(24, 24);
         Graphics graphics(bitmap.get());
         Matrix matrix;
@@ -662,11 +662,19 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
         matrix.Rotate(angle);
         matrix.Translate(-12, -12);
         graphics.SetTransform(&matrix);
-        graphics.DrawImage(marked.get(), 2, 2, 20, 20);
+        graphics.DrawImage(from, 2, 2, 20, 20);
         return bitmap;
     };
 
-    enum class Extra { nothing, turnedOntoTheSurface, sourceDrawnOnAfter, partShown, memoryHeld, notTaken };
+    enum class Extra {
+        nothing,
+        turnedOntoTheSurface,
+        turnedDrawnOnAfter,
+        templateDrawnOnAfter,
+        partShown,
+        memoryHeld,
+        notTaken
+    };
     struct Shown {
         std::vector<platform::PlacedPicture> pictures;
         bool asPictures;
@@ -679,8 +687,10 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
         HBITMAP section =
             CreateDIBSection(dc, &info, DIB_RGB_COLORS, extra == Extra::memoryHeld ? &memory : nullptr, nullptr, 0);
         HGDIOBJ previous = SelectObject(dc, section);
-        std::unique_ptr<Bitmap> spun = turned(30);
         desktop.setTakesPictures(extra != Extra::notTaken);
+        std::unique_ptr<Image> ownTemplate = loadImage(L"MARKED.PNG");
+        std::unique_ptr<Bitmap> spun =
+            turned(30, extra == Extra::templateDrawnOnAfter ? ownTemplate.get() : marked.get());
         {
             Graphics graphics(dc);
             graphics.DrawImage(tiny.get(), -1, 1, 4, 3);     // its own size, partly off the surface
@@ -693,7 +703,11 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
                 graphics.DrawImage(tiny.get(), 5, 30, 4, 3);
             }
         }
-        if (extra == Extra::sourceDrawnOnAfter) Graphics(spun.get()).DrawImage(tiny.get(), 0, 0, 4, 3);
+        if (extra == Extra::turnedDrawnOnAfter) Graphics(spun.get()).DrawImage(tiny.get(), 0, 0, 4, 3);
+        if (extra == Extra::templateDrawnOnAfter) {
+            Graphics(ownTemplate.get()).DrawImage(tiny.get(), 0, 0, ownTemplate->GetWidth(), ownTemplate->GetHeight());
+            platform::drawMemo().clear();  // the turn cannot be recalled as it was: only painted beforehand
+        }
         POINT origin{0, 0};
         SIZE size{extra == Extra::partShown ? 63 : 64, 48};
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -716,7 +730,12 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     // when painted at once.
     const Shown painted = show(Extra::notTaken);
     EXPECT_EQ(drawn.image, painted.image);
-    EXPECT_EQ(show(Extra::sourceDrawnOnAfter).image, painted.image);
+    EXPECT_EQ(show(Extra::templateDrawnOnAfter).image, painted.image);
+    // A turned picture is placed as the draw that made it, so drawing on
+    // the program's bitmap afterwards changes nothing shown.
+    const Shown turnedDrawnOn = show(Extra::turnedDrawnOnAfter);
+    EXPECT_TRUE(turnedDrawnOn.asPictures);
+    EXPECT_EQ(turnedDrawnOn.image, painted.image);
     std::vector<std::uint32_t> leftPart;  // all but the last column, shown from pixels
     for (std::size_t row = 0; row < 48; ++row)
         leftPart.insert(leftPart.end(), painted.image.begin() + row * 64, painted.image.begin() + row * 64 + 63);
@@ -744,12 +763,12 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     ASSERT_EQ(again.pictures.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again.pictures[i].contents, drawn.pictures[i].contents);
     MemoryDib target(24, 24, false);
-    Graphics(target.dc).DrawImage(turned(40).get(), 0, 0, 24, 24);
+    Graphics(target.dc).DrawImage(turned(40, marked.get()).get(), 0, 0, 24, 24);
     const platform::DibSection* section = platform::selectedDib(target.dc);
     EXPECT_TRUE(section->drawn.pictures.empty());  // the program holds that section's memory
     EXPECT_NE(platform::fingerprint({1}), platform::fingerprint({2}));
 
-    for (Extra extra : {Extra::turnedOntoTheSurface, Extra::sourceDrawnOnAfter, Extra::partShown, Extra::memoryHeld,
+    for (Extra extra : {Extra::turnedOntoTheSurface, Extra::templateDrawnOnAfter, Extra::partShown, Extra::memoryHeld,
                         Extra::notTaken}) {
         EXPECT_FALSE(show(extra).asPictures) << static_cast<int>(extra);
     }
