@@ -161,8 +161,11 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
                height,
                {toSurface.xx, toSurface.yx, toSurface.xy, toSurface.yy, toSurface.x0, toSurface.y0}};
         made = key.made(sourceState->contents);
-        // Only a desktop that takes pictures needs to know how they were made.
-        if (platform::backend().takesPictures()) recipe.reset(new (std::nothrow) platform::PictureRecipe(source, key));
+        // Only a desktop that takes pictures needs to know how they were
+        // made. A recipe is made only of a picture that has none, and never
+        // of the target itself, so that no picture ever holds itself.
+        if (platform::backend().takesPictures() && !sourceState->recipe && source != m_target->picture)
+            recipe.reset(new (std::nothrow) platform::PictureRecipe(source, key));
         if (platform::drawMemo().recall(key, surface)) {
             platform::renewPictureState(surface, false, made, std::move(recipe));
             cairo_surface_destroy(surface);

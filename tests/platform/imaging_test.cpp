@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/draw_memo.h"
+#include "core/imaging_pixels.h"
 #include "core/gdi_objects.h"
 #include "core/imaging_counters.h"
 #include "core/placed_picture.h"
@@ -772,6 +773,28 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
                         Extra::notTaken}) {
         EXPECT_FALSE(show(extra).asPictures) << static_cast<int>(extra);
     }
+}
+
+// Pictures drawn while blank onto each other or onto themselves are freed
+// with their images all the same: how a picture was made never holds it.
+TEST_F(PlacedPictures, PicturesMadeOfEachOtherAreFreed) {
+    struct Held : Bitmap {
+        Held() : Bitmap(8, 8) {}
+        cairo_surface_t* surface() const { return m_pixels->surface; }
+    };
+    static const cairo_user_data_key_t freedKey{};
+    int freed = 0;
+    auto a = std::make_unique<Held>(), b = std::make_unique<Held>(), c = std::make_unique<Held>();
+    for (const Held* held : {a.get(), b.get(), c.get()})
+        cairo_surface_set_user_data(held->surface(), &freedKey, &freed,
+                                    [](void* count) { ++*static_cast<int*>(count); });
+    Graphics(b.get()).DrawImage(a.get(), 0, 0, 8, 8);  // b made of a
+    Graphics(a.get()).DrawImage(b.get(), 0, 0, 8, 8);  // and a, still blank, of b
+    Graphics(c.get()).DrawImage(c.get(), 0, 0, 8, 8);  // c of itself
+    a.reset();
+    b.reset();
+    c.reset();
+    EXPECT_EQ(freed, 3);
 }
 
 // The memo gives back exactly what it kept, a blank row or column included,
