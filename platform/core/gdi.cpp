@@ -125,6 +125,11 @@ SurfaceView DibSection::view() const {
     return {bits.get() + static_cast<std::ptrdiff_t>(height - 1) * width, -rowBytes, width, height};
 }
 
+cairo_surface_t* DibSection::surface() const {
+    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits.get()), CAIRO_FORMAT_ARGB32, width,
+                                               height, width * static_cast<int>(sizeof(std::uint32_t)));
+}
+
 namespace {
 
 // `r` cut to the section; false when nothing of it is left.
@@ -168,10 +173,8 @@ void DibSection::paintPictures() {
     if (painted == drawn.pictures.size()) return;
     // Sections that hold pictures are the ones whose memory the program was
     // never given, and those store rows top-down: no flip.
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits.get()), CAIRO_FORMAT_ARGB32, width,
-                                            height, width * static_cast<int>(sizeof(std::uint32_t)));
-    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* pixels = surface();
+    cairo_t* cr = cairo_create(pixels);
     for (; painted < drawn.pictures.size(); ++painted) {
         const PlacedPicture& p = drawn.pictures[painted];
         cairo_surface_t* picture = p.source->pixels();
@@ -182,8 +185,8 @@ void DibSection::paintPictures() {
         cairo_surface_destroy(picture);
     }
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
+    cairo_surface_flush(pixels);
+    cairo_surface_destroy(pixels);
 }
 
 void DibSection::clearDrawn() {

@@ -1,5 +1,7 @@
 #pragma once
 // Device contexts and DIB sections as the imaging classes see them.
+#include <cairo.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,8 @@ struct DibSection {
 
     // The pixels in display order, top row first.
     SurfaceView view() const;
+    // A new Cairo surface over `bits`, rows in memory order.
+    cairo_surface_t* surface() const;
     // Records a drawing within `r` (display coordinates; clipped here) other
     // than a placed picture: the section no longer holds only pictures.
     // Callers paint the pictures first.

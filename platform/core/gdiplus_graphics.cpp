@@ -38,13 +38,6 @@ cairo_matrix_t dibBase(const platform::DibSection& dib) {
     return base;
 }
 
-// A surface over the DIB's memory.
-cairo_surface_t* surfaceOnDib(const platform::DibSection& dib) {
-    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(dib.bits.get()), CAIRO_FORMAT_ARGB32,
-                                               dib.width, dib.height,
-                                               dib.width * static_cast<int>(sizeof(std::uint32_t)));
-}
-
 // The display pixels that drawing a sourceWidth x sourceHeight picture
 // through `toDisplay` may touch: its rectangle grown by one source pixel,
 // which bilinear sampling can reach past the edge.
@@ -136,7 +129,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
             if (placed && dib->placeUnpainted(touched, *placed)) return Ok;
         }
         dib->paintPictures();
-        surface = surfaceOnDib(*dib);
+        surface = dib->surface();
     } else {
         targetState = platform::pictureState(m_target->picture);
         // A DIB may still lack this picture as it is now.

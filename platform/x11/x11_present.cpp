@@ -24,6 +24,10 @@ int trapError(Display*, XErrorEvent*) {
 // Windows whose input shape follows their pixels.
 bool takesInput(const WindowRecord& record) { return !record.clickThrough && !record.tooltip; }
 
+// The snow's overlay: the one window that goes on the desktop when no
+// compositor runs.
+bool isOverlay(const WindowRecord& record) { return record.clickThrough && !record.tooltip; }
+
 SurfaceView viewOf(const XImage* image) {
     return {reinterpret_cast<const std::uint32_t*>(image->data), image->bytes_per_line, image->width, image->height};
 }
@@ -143,7 +147,7 @@ bool X11Backend::takesPictures() { return m_hasXfixes && overlayOnDesktop(); }
 
 bool X11Backend::showsPictures(const WindowRecord& w) {
     checkCompositor();
-    return w.clickThrough && !w.tooltip && takesPictures();
+    return isOverlay(w) && takesPictures();
 }
 
 // A compositor may start or stop at any time. Asking is a round trip to the
@@ -179,7 +183,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     // allowed (its check of the compositor holds for this present), it goes
     // as copies of them: its pixels were never painted.
     if (!drawn.onlyPictures) checkCompositor();
-    const bool toDesktop = record.clickThrough && !record.tooltip && overlayOnDesktop();
+    const bool toDesktop = isOverlay(record) && overlayOnDesktop();
     if (drawn.onlyPictures) {
         if (!w.picturesOnDesktop) leaveDesktop(w);  // what shows was drawn from the image
         drawPicturesOnDesktop(w, drawn.pictures);
