@@ -200,6 +200,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     } else {
         areas = w.shown.rects;
         areas.insert(areas.end(), drawn.rects.begin(), drawn.rects.end());
+        areas = mergeOverlapping(areas, surface.width, surface.height);  // each compared and sent once
     }
     w.shown = drawn.areas();
 
