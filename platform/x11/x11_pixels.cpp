@@ -43,9 +43,16 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
             const std::uint32_t* src = from.row(y) + area.left;
             std::uint32_t* dst = to.row(y) + area.left;
             if (std::memcmp(src, dst, count * sizeof *src) == 0) continue;
-            // The row differs somewhere: narrow the columns to send.
+            // The row differs somewhere: narrow the columns to send, eight
+            // pixels at a time over the equal ends.
+            constexpr int kBlock = 8;
             int first = 0, last = count;
+            while (first + kBlock <= count && std::memcmp(src + first, dst + first, kBlock * sizeof *src) == 0)
+                first += kBlock;
             while (src[first] == dst[first]) ++first;
+            while (last - kBlock >= first &&
+                   std::memcmp(src + last - kBlock, dst + last - kBlock, kBlock * sizeof *src) == 0)
+                last -= kBlock;
             while (src[last - 1] == dst[last - 1]) --last;
             if (maskChanged && !*maskChanged) *maskChanged = masksDiffer(src + first, dst + first, last - first);
             std::memcpy(dst + first, src + first, (last - first) * sizeof *src);
@@ -71,34 +78,47 @@ std::vector<RECT> mergeOverlapping(const std::vector<RECT>& rects, int width, in
                     std::max(a.bottom, b.bottom)};
     };
     // Each kept rectangle is listed in the cells of 64 x 64 pixels that it
-    // touches, so that one meets only its neighbours.
+    // touches, so that one meets only its neighbours: a list per cell, its
+    // links in one array.
     constexpr int kCell = 64;
     const int columns = std::max(1, (width + kCell - 1) / kCell), rows = std::max(1, (height + kCell - 1) / kCell);
-    std::vector<std::vector<std::size_t>> cells(static_cast<std::size_t>(columns) * rows);
+    struct Link {
+        std::size_t rect;
+        int next;  // in the same cell, or -1
+    };
+    std::vector<int> firstLink(static_cast<std::size_t>(columns) * rows, -1);
+    std::vector<Link> links;
+    links.reserve(rects.size() * 4);
     const auto forEachCell = [&](const RECT& r, auto visit) {
         const int left = std::clamp<int>(r.left / kCell, 0, columns - 1);
         const int right = std::clamp<int>((r.right - 1) / kCell, 0, columns - 1);
         const int top = std::clamp<int>(r.top / kCell, 0, rows - 1);
         const int bottom = std::clamp<int>((r.bottom - 1) / kCell, 0, rows - 1);
         for (int y = top; y <= bottom; ++y)
-            for (int x = left; x <= right; ++x) visit(cells[static_cast<std::size_t>(y) * columns + x]);
+            for (int x = left; x <= right; ++x) visit(firstLink[static_cast<std::size_t>(y) * columns + x]);
     };
 
     std::vector<RECT> kept;
     std::vector<bool> merged;  // into a later one
+    kept.reserve(rects.size());
+    merged.reserve(rects.size());
     for (RECT r : rects) {
         if (r.left >= r.right || r.top >= r.bottom) continue;
         for (bool grew = true; grew;) {
             grew = false;
-            forEachCell(r, [&](const std::vector<std::size_t>& cell) {
-                for (std::size_t i : cell) {
+            forEachCell(r, [&](int link) {
+                for (; link >= 0; link = links[link].next) {
+                    const std::size_t i = links[link].rect;
                     if (merged[i] || area(around(kept[i], r)) > area(kept[i]) + area(r)) continue;
                     r = around(kept[i], r);
                     merged[i] = grew = true;
                 }
             });
         }
-        forEachCell(r, [&](std::vector<std::size_t>& cell) { cell.push_back(kept.size()); });
+        forEachCell(r, [&](int& first) {
+            links.push_back({kept.size(), first});
+            first = static_cast<int>(links.size()) - 1;
+        });
         kept.push_back(r);
         merged.push_back(false);
     }
