@@ -49,7 +49,7 @@ std::size_t DrawMemo::cost(const Result& result) const {
     return sizeof(Result) + result.rows.size() * sizeof(Span) + result.pixels.size() * sizeof(std::uint32_t);
 }
 
-bool DrawMemo::recall(const DrawKey& key, cairo_surface_t* target) {
+bool DrawMemo::holds(const DrawKey& key) {
     auto found = m_index.find(key);
     if (found == m_index.end()) {
         ++m_misses;
@@ -57,7 +57,12 @@ bool DrawMemo::recall(const DrawKey& key, cairo_surface_t* target) {
     }
     ++m_hits;
     m_entries.splice(m_entries.begin(), m_entries, found->second);
-    const Result& result = *found->second;
+    return true;
+}
+
+bool DrawMemo::recall(const DrawKey& key, cairo_surface_t* target) {
+    if (!holds(key)) return false;
+    const Result& result = m_entries.front();
     cairo_surface_flush(target);
     const std::uint32_t* pixels = result.pixels.data();
     for (std::size_t y = 0; y < result.rows.size(); y++) {

@@ -43,6 +43,8 @@ public:
     // Writes the remembered result of `key` into `target`, a blank ARGB32
     // surface of the key's size; false when there is none.
     bool recall(const DrawKey& key, cairo_surface_t* target);
+    // Whether `key` has a remembered result, kept as recently used.
+    bool holds(const DrawKey& key);
     // Keeps what `target` holds after `key` was drawn on it while blank.
     void remember(const DrawKey& key, cairo_surface_t* target);
     void clear();

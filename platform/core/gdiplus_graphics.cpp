@@ -132,8 +132,13 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         surface = dib->surface();
     } else {
         targetState = platform::pictureState(m_target->picture);
-        // A DIB may still lack this picture as it is now.
-        if (targetState && targetState->placed) platform::paintAllPictures();
+        // A DIB, or a picture that owes its pixels, may still lack this
+        // picture as it is now.
+        if (targetState && targetState->placed) {
+            platform::paintAllPictures();
+            platform::settleAllPictures();
+        }
+        platform::settlePicture(m_target->picture);
         surface = cairo_surface_reference(m_target->picture);
     }
 
@@ -159,13 +164,19 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         // of the target itself, so that no picture ever holds itself.
         if (platform::backend().takesPictures() && !sourceState->recipe && source != m_target->picture)
             recipe.reset(new (std::nothrow) platform::PictureRecipe(source, key));
-        if (platform::drawMemo().recall(key, surface)) {
-            platform::renewPictureState(surface, false, made, std::move(recipe));
+        // A desktop that takes pictures shows this one from its recipe: the
+        // remembered pixels are copied only once someone needs them.
+        if (recipe ? platform::drawMemo().holds(key) : platform::drawMemo().recall(key, surface)) {
+            if (recipe)
+                platform::owePicture(surface, made, std::move(recipe));
+            else
+                platform::renewPictureState(surface, false, made);
             cairo_surface_destroy(surface);
             return Ok;
         }
     }
 
+    platform::settlePicture(source);
     const Status status =
         platform::statusFromCairo(platform::drawPictureOn(surface, toSurface, source, x, y, width, height));
     if (memoable && status == Ok) platform::drawMemo().remember(key, surface);

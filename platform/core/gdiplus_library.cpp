@@ -2,6 +2,7 @@
 // that let tests see both.
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 
 #include "core/draw_memo.h"
 #include "core/imaging_counters.h"
@@ -16,6 +17,12 @@ int startedCount = 0;  // start-ups not yet matched by a shut-down
 const cairo_user_data_key_t kPictureStateKey{};
 std::uint64_t lastVersion = 0;
 
+// The surfaces that owe their pixels, by their state.
+std::unordered_map<const PictureState*, cairo_surface_t*>& owing() {
+    static std::unordered_map<const PictureState*, cairo_surface_t*> surfaces;
+    return surfaces;
+}
+
 }  // namespace
 
 void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t contents,
@@ -23,14 +30,47 @@ void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t conte
     ++lastVersion;
     PictureState renewed{lastVersion, blank, contents ? contents : lastVersion, false, std::move(recipe)};
     if (PictureState* state = pictureState(surface)) {
+        if (state->owed) owing().erase(state);
         *state = std::move(renewed);
         return;
     }
     auto* state = new (std::nothrow) PictureState(std::move(renewed));
     if (state && cairo_surface_set_user_data(surface, &kPictureStateKey, state, [](void* data) {
-                     delete static_cast<PictureState*>(data);
+                     auto* gone = static_cast<PictureState*>(data);
+                     if (gone->owed) owing().erase(gone);
+                     delete gone;
                  }) != CAIRO_STATUS_SUCCESS)
         delete state;
+}
+
+void owePicture(cairo_surface_t* surface, std::uint64_t contents, std::shared_ptr<const PictureRecipe> recipe) {
+    PictureState* source = pictureState(recipe->source);
+    renewPictureState(surface, false, contents, recipe);
+    PictureState* state = pictureState(surface);
+    if (!state || !source) {
+        recipe->makeOn(surface);  // without a state to owe in, made at once
+        return;
+    }
+    source->placed = true;
+    try {
+        owing().emplace(state, surface);
+    } catch (const std::bad_alloc&) {
+        recipe->makeOn(surface);
+        return;
+    }
+    state->owed = true;
+}
+
+void settlePicture(cairo_surface_t* surface) {
+    PictureState* state = pictureState(surface);
+    if (!state || !state->owed) return;
+    state->owed = false;
+    owing().erase(state);
+    state->recipe->makeOn(surface);
+}
+
+void settleAllPictures() {
+    while (!owing().empty()) settlePicture(owing().begin()->second);
 }
 
 PictureState* pictureState(cairo_surface_t* surface) {

@@ -45,6 +45,9 @@ struct PictureState {
     // How the pixels were made, when one draw onto the blank picture made
     // them and a desktop takes pictures (see placePicture).
     std::shared_ptr<const PictureRecipe> recipe;
+    // The surface still holds zeros: the recipe's draw is owed, and made
+    // only once someone draws it or on it (see settlePicture).
+    bool owed = false;
 };
 
 // Gives the surface a new version, and `contents` (0: known by the version
@@ -54,6 +57,16 @@ void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t conte
                        std::shared_ptr<const PictureRecipe> recipe = nullptr);
 // Null for a surface that has none.
 PictureState* pictureState(cairo_surface_t* surface);
+
+// Gives the blank surface the contents that `recipe` makes, without making
+// them: a desktop that takes pictures shows them from the recipe, and never
+// needs the surface's own pixels. The recipe's source is marked placed, so
+// that drawing on it settles what is owed first.
+void owePicture(cairo_surface_t* surface, std::uint64_t contents, std::shared_ptr<const PictureRecipe> recipe);
+// Makes the pixels the surface owes, if any: before they are read or drawn on.
+void settlePicture(cairo_surface_t* surface);
+// The same for every surface: before a recipe's source changes.
+void settleAllPictures();
 
 // True while the library is started. Otherwise the call is counted as made
 // while shut down, and the caller fails it with GdiplusNotInitialized.

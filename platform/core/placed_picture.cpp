@@ -12,14 +12,16 @@ PictureRecipe::~PictureRecipe() { cairo_surface_destroy(source); }
 
 cairo_surface_t* PictureRecipe::make() const {
     cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.targetWidth, key.targetHeight);
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, key.world[0], key.world[1], key.world[2], key.world[3], key.world[4], key.world[5]);
-    if (cairo_surface_status(made) == CAIRO_STATUS_SUCCESS &&
-        (drawMemo().recall(key, made) ||
-         drawPictureOn(made, matrix, source, key.x, key.y, key.width, key.height) == CAIRO_STATUS_SUCCESS))
-        return made;
+    if (cairo_surface_status(made) == CAIRO_STATUS_SUCCESS && makeOn(made)) return made;
     cairo_surface_destroy(made);
     return nullptr;
+}
+
+bool PictureRecipe::makeOn(cairo_surface_t* target) const {
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, key.world[0], key.world[1], key.world[2], key.world[3], key.world[4], key.world[5]);
+    return drawMemo().recall(key, target) ||
+           drawPictureOn(target, matrix, source, key.x, key.y, key.width, key.height) == CAIRO_STATUS_SUCCESS;
 }
 
 PlacedSource::PlacedSource(cairo_surface_t* s, std::shared_ptr<const PictureRecipe> r, std::uint64_t v, int w, int h)

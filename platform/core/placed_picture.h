@@ -32,6 +32,9 @@ struct PictureRecipe {
 
     // A new surface holding the pixels the draw makes; null without memory.
     cairo_surface_t* make() const;
+    // Makes them on `target`, a blank surface of the key's size; false
+    // without memory.
+    bool makeOn(cairo_surface_t* target) const;
 };
 
 // The picture a placed picture was drawn from, held until the record goes:

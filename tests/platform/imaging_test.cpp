@@ -775,6 +775,50 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     }
 }
 
+// While the desktop takes pictures, a turn that memory holds is not copied
+// into the program's bitmap until someone needs its pixels: to draw it, to
+// draw on it, or before the picture it was turned from changes.
+TEST_F(PlacedPictures, ATurnRecalledFromMemoryHasItsPixelsWhenTheyAreNeeded) {
+    struct Turned : Bitmap {
+        Turned() : Bitmap(24, 24) {}
+        bool owed() const { return platform::pictureState(m_pixels->surface)->owed; }
+    };
+    std::unique_ptr<Image> marked = loadImage(L"MARKED.PNG");
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    const auto turned = [&](Image* from) {
+        auto bitmap = std::make_unique<Turned>();
+        Graphics graphics(bitmap.get());
+        Matrix matrix;
+        matrix.Rotate(30);
+        graphics.SetTransform(&matrix);
+        graphics.DrawImage(from, 6, -4, 20, 20);
+        return bitmap;
+    };
+    platform::drawMemo().clear();
+    const std::unique_ptr<Turned> drawn = turned(marked.get());
+    ASSERT_FALSE(drawn->owed());
+    const std::vector<std::uint32_t> expected = pixelsOf(*drawn);
+    ASSERT_NE(expected, std::vector<std::uint32_t>(expected.size(), 0));
+
+    const std::unique_ptr<Turned> drawnFrom = turned(marked.get());
+    ASSERT_TRUE(drawnFrom->owed());
+    EXPECT_EQ(pixelsOf(*drawnFrom), expected);
+
+    const std::unique_ptr<Turned> drawnOn = turned(marked.get());
+    ASSERT_TRUE(drawnOn->owed());
+    Graphics(drawnOn.get()).DrawImage(tiny.get(), 0, 0, 4, 3);
+    Graphics(drawn.get()).DrawImage(tiny.get(), 0, 0, 4, 3);
+    EXPECT_EQ(pixelsOf(*drawnOn), pixelsOf(*drawn));
+
+    std::unique_ptr<Image> source = loadImage(L"MARKED.PNG");  // the same pixels as `marked`, another picture
+    turned(source.get());
+    const std::unique_ptr<Turned> beforeChange = turned(source.get());
+    ASSERT_TRUE(beforeChange->owed());
+    Graphics(source.get()).DrawImage(tiny.get(), 0, 0, source->GetWidth(), source->GetHeight());
+    platform::drawMemo().clear();  // the turn can no longer be recalled: only made beforehand
+    EXPECT_EQ(pixelsOf(*beforeChange), expected);
+}
+
 // Pictures drawn while blank onto each other or onto themselves are freed
 // with their images all the same: how a picture was made never holds it.
 TEST_F(PlacedPictures, PicturesMadeOfEachOtherAreFreed) {
