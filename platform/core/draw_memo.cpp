@@ -35,13 +35,7 @@ std::uint64_t DrawKey::made(std::uint64_t sourceContents) const {
     return h;
 }
 
-std::size_t DrawKeyHash::operator()(const DrawKey& key) const {
-    std::size_t h = std::hash<std::uint64_t>()(key.source);
-    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-    for (int v : {key.targetWidth, key.targetHeight, key.x, key.y, key.width, key.height}) mix(std::hash<int>()(v));
-    for (double v : key.world) mix(std::hash<double>()(v));
-    return h;
-}
+std::size_t DrawKeyHash::operator()(const DrawKey& key) const { return key.made(key.source); }
 
 DrawMemo::DrawMemo(std::size_t budget) : m_budget(budget) {}
 
