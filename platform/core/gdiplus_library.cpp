@@ -17,10 +17,12 @@ int startedCount = 0;  // start-ups not yet matched by a shut-down
 const cairo_user_data_key_t kPictureStateKey{};
 std::uint64_t lastVersion = 0;
 
-// The surfaces that owe their pixels, by their state.
+// The surfaces that owe their pixels, by their state. Never destroyed: a
+// picture held by an object that outlives the program's statics still
+// leaves it when freed.
 std::unordered_map<const PictureState*, cairo_surface_t*>& owing() {
-    static std::unordered_map<const PictureState*, cairo_surface_t*> surfaces;
-    return surfaces;
+    static auto* surfaces = new std::unordered_map<const PictureState*, cairo_surface_t*>;
+    return *surfaces;
 }
 
 }  // namespace
