@@ -35,6 +35,8 @@ std::uint64_t DrawKey::made(std::uint64_t sourceContents) const {
     return h;
 }
 
+// Every field mixed into every bit, as made() mixes them, with the source's
+// version standing for its contents.
 std::size_t DrawKeyHash::operator()(const DrawKey& key) const { return key.made(key.source); }
 
 DrawMemo::DrawMemo(std::size_t budget) : m_budget(budget) {}

@@ -115,8 +115,8 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
                                           const std::vector<RECT>& areas, bool* maskChanged);
 // `rects` with those that overlap much, or touch along a side, replaced by
 // the box around them where it is no larger than they are apart: fewer
-// requests, and no more pixels. What they cover stays covered. `width` x `height` is the
-// window's size.
+// requests, and no more pixels. What they cover stays covered. `width` x
+// `height` is the window's size.
 std::vector<RECT> mergeOverlapping(const std::vector<RECT>& rects, int width, int height);
 // The pixels with alpha of at least minAlpha as rectangles: one per run of
 // such pixels in a row, with identical consecutive rows merged into one
