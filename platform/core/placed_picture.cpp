@@ -1,10 +1,72 @@
 #include "core/placed_picture.h"
 
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <new>
+#include <optional>
 
 #include "core/imaging_pixels.h"
 
 namespace platform {
+namespace {
+
+bool isArgbImage(cairo_surface_t* surface) {
+    return cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+           cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+           cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+}
+
+// The same pixels as a pixman image, which shares them.
+pixman_image_t* pixmanImage(cairo_surface_t* surface) {
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface),
+                                    cairo_image_surface_get_height(surface),
+                                    reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+                                    cairo_image_surface_get_stride(surface));
+}
+
+// A picture drawn at its own size to a whole-pixel place is its pixels laid
+// over the target's, with no sampling. pixman does that directly at about a
+// third of what Cairo's context, pattern and path cost around it for a
+// flake-sized picture, and makes the very same pixels. Nothing when the
+// draw is not such a one.
+std::optional<cairo_status_t> layOver(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source,
+                                      int x, int y, int width, int height) {
+    const auto whole = [](double v) { return std::fabs(v) < 1e9 && std::trunc(v) == v; };
+    if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || !whole(matrix.x0) || !whole(matrix.y0))
+        return std::nullopt;
+    if (!isArgbImage(target) || !isArgbImage(source) || width != cairo_image_surface_get_width(source) ||
+        height != cairo_image_surface_get_height(source))
+        return std::nullopt;
+
+    // The target's pixels that the picture covers, worked out in 64 bits so
+    // that no place far off the target overflows.
+    const std::int64_t left = x + static_cast<std::int64_t>(matrix.x0);
+    const std::int64_t top = y + static_cast<std::int64_t>(matrix.y0);
+    const std::int64_t x0 = std::max<std::int64_t>(left, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(top, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(left + width, cairo_image_surface_get_width(target));
+    const std::int64_t y1 = std::min<std::int64_t>(top + height, cairo_image_surface_get_height(target));
+    if (x0 >= x1 || y0 >= y1) return CAIRO_STATUS_SUCCESS;
+
+    cairo_surface_flush(source);
+    cairo_surface_flush(target);
+    pixman_image_t* from = pixmanImage(source);
+    pixman_image_t* onto = pixmanImage(target);
+    if (from && onto) {
+        const auto i = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
+        pixman_image_composite32(PIXMAN_OP_OVER, from, nullptr, onto, i(x0 - left), i(y0 - top), 0, 0, i(x0), i(y0),
+                                 i(x1 - x0), i(y1 - y0));
+        cairo_surface_mark_dirty_rectangle(target, i(x0), i(y0), i(x1 - x0), i(y1 - y0));
+    }
+    if (from) pixman_image_unref(from);
+    if (onto) pixman_image_unref(onto);
+    return from && onto ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_NO_MEMORY;
+}
+
+}  // namespace
 
 PictureRecipe::PictureRecipe(cairo_surface_t* s, const DrawKey& k) : source(cairo_surface_reference(s)), key(k) {}
 
@@ -113,6 +175,7 @@ void drawPicture(cairo_t* cr, cairo_surface_t* source, int x, int y, int width, 
 
 cairo_status_t drawPictureOn(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source, int x,
                              int y, int width, int height) {
+    if (const std::optional<cairo_status_t> laid = layOver(target, matrix, source, x, y, width, height)) return *laid;
     cairo_t* cr = cairo_create(target);
     cairo_set_matrix(cr, &matrix);
     drawPicture(cr, source, x, y, width, height, matrix.xy == 0 && matrix.yx == 0);

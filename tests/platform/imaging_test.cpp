@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -438,6 +439,37 @@ TEST_F(ImagingTest, DrawsAtItsOwnSizeAsAnExactCopyBlendedOver) {
         graphics.DrawImage(tiny.get(), 1, 1, 4, 3);
         EXPECT_TRUE(near(dib.at(2, 2), 0xC0C00000, 1)) << std::hex << dib.at(2, 2);
         EXPECT_EQ(dib.at(4, 1), 0u);
+    }
+
+    // Partly or wholly off the DIB, the part on it is still an exact copy,
+    // however far off the rest is, with or without a turn-free transform.
+    struct Place {
+        int x, y;
+        REAL dx, dy;  // the world transform's offset
+    };
+    const Place places[] = {
+        {-2, -1, 0, 0},         {4, 3, 0, 0},       {-4, 0, 0, 0}, {0, 5, 0, 0},
+        {INT_MAX - 1, 0, 0, 0}, {INT_MIN, 1, 0, 0}, {0, 0, 3, -2}, {1000000, 1, -999999, 0},
+        {2, 2, 1e12, 0},
+    };
+    for (bool bottomUp : {false, true}) {
+        for (const Place& p : places) {
+            SCOPED_TRACE(testing::Message() << (bottomUp ? "bottom-up " : "top-down ") << p.x << ", " << p.y
+                                            << " moved by " << p.dx << ", " << p.dy);
+            MemoryDib dib(6, 5, bottomUp);
+            Graphics graphics(dib.dc);
+            Matrix offset;
+            offset.Translate(p.dx, p.dy);
+            ASSERT_EQ(graphics.SetTransform(&offset), Gdiplus::Ok);
+            ASSERT_EQ(graphics.DrawImage(tiny.get(), p.x, p.y, 4, 3), Gdiplus::Ok);
+            const long long left = p.x + static_cast<long long>(p.dx), top = p.y + static_cast<long long>(p.dy);
+            for (int y = 0; y < 5; ++y) {
+                for (int x = 0; x < 6; ++x) {
+                    const bool inside = x >= left && x < left + 4 && y >= top && y < top + 3;
+                    EXPECT_EQ(dib.at(x, y), inside ? tinyPixels[(y - top) * 4 + (x - left)] : 0u) << x << ", " << y;
+                }
+            }
+        }
     }
 }
 
