@@ -1,6 +1,7 @@
 // A least-recently-used map from draw keys to the pixels they produced.
 #include "core/draw_memo.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -10,10 +11,10 @@
 namespace platform {
 namespace {
 
-// What the overlay's turned flakes draw again within a spin, about 93 % of
-// them at 1920 x 1080 and at 2560 x 1440 (bench/: OverlayTick), while a
-// picture drawn at ever new angles costs no more than this.
-constexpr std::size_t kBudget = 24u << 20;
+// What the overlay's flakes draw again, turned or scaled: about 96 % of
+// their draws at 1920 x 1080 and 97 % at 2560 x 1440 (bench/: OverlayTick),
+// while a picture drawn at ever new angles costs no more than this.
+constexpr std::size_t kBudget = 32u << 20;
 
 std::uint32_t* row(cairo_surface_t* surface, int y) {
     return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
@@ -42,57 +43,62 @@ std::size_t DrawKeyHash::operator()(const DrawKey& key) const { return key.made(
 DrawMemo::DrawMemo(std::size_t budget) : m_budget(budget) {}
 
 std::size_t DrawMemo::cost(const Result& result) const {
-    return sizeof(Result) + result.rows.size() * sizeof(Span) + result.pixels.size() * sizeof(std::uint32_t);
+    return sizeof(Result) + result.pixels.size() * sizeof(std::uint32_t);
 }
 
-bool DrawMemo::holds(const DrawKey& key) {
+std::optional<DrawMemo::Box> DrawMemo::find(const DrawKey& key) {
     auto found = m_index.find(key);
     if (found == m_index.end()) {
         ++m_misses;
-        return false;
+        return std::nullopt;
     }
     ++m_hits;
     m_entries.splice(m_entries.begin(), m_entries, found->second);
-    return true;
+    const Result& result = m_entries.front();
+    return Box{result.left, result.top, result.width, result.height, result.pixels.data()};
 }
 
 bool DrawMemo::recall(const DrawKey& key, cairo_surface_t* target) {
-    if (!holds(key)) return false;
-    const Result& result = m_entries.front();
+    const std::optional<Box> box = find(key);
+    if (!box) return false;
     cairo_surface_flush(target);
-    const std::uint32_t* pixels = result.pixels.data();
-    for (std::size_t y = 0; y < result.rows.size(); y++) {
-        const Span span = result.rows[y];
-        std::memcpy(row(target, result.top + static_cast<int>(y)) + span.left, pixels, span.width * sizeof *pixels);
-        pixels += span.width;
-    }
+    for (int y = 0; y < box->height; y++)
+        std::memcpy(row(target, box->top + y) + box->left, box->pixels + static_cast<std::ptrdiff_t>(y) * box->width,
+                    static_cast<std::size_t>(box->width) * sizeof *box->pixels);
     cairo_surface_mark_dirty(target);
     return true;
 }
 
 void DrawMemo::remember(const DrawKey& key, cairo_surface_t* target) {
+    if (m_index.count(key) != 0) return;
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);
-    if (m_index.count(key) != 0 || width > UINT16_MAX) return;
     cairo_surface_flush(target);
 
-    Result result;
-    result.key = key;
+    // The box around the pixels that are not zero.
+    int left = width, right = 0, top = height, bottom = 0;
     for (int y = 0; y < height; y++) {
         const std::uint32_t* pixels = row(target, y);
-        int left = 0, right = width;
-        while (left < right && pixels[left] == 0) left++;
-        while (right > left && pixels[right - 1] == 0) right--;
-        if (result.rows.empty()) {
-            if (left == right) continue;  // rows above the first pixel are left out
-            result.top = y;
-        }
-        result.rows.push_back({static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right - left)});
-        result.pixels.insert(result.pixels.end(), pixels + left, pixels + right);
+        int first = 0, last = width;
+        while (first < last && pixels[first] == 0) first++;
+        while (last > first && pixels[last - 1] == 0) last--;
+        if (first == last) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y + 1;
     }
-    while (!result.rows.empty() && result.rows.back().width == 0) result.rows.pop_back();
-    result.rows.shrink_to_fit();
-    result.pixels.shrink_to_fit();
+    Result result;
+    result.key = key;
+    if (left < right) {
+        result.left = left;
+        result.top = top;
+        result.width = right - left;
+        result.height = bottom - top;
+        result.pixels.reserve(static_cast<std::size_t>(result.width) * result.height);
+        for (int y = top; y < bottom; y++)
+            result.pixels.insert(result.pixels.end(), row(target, y) + left, row(target, y) + right);
+    }
 
     const std::size_t size = cost(result);
     if (size > m_budget) return;

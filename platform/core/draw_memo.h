@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -40,11 +41,18 @@ public:
     // Results are dropped, least recently used first, to keep within `budget` bytes.
     explicit DrawMemo(std::size_t budget);
 
+    // A remembered result: the box around its pixels that are not zero, in
+    // the target's coordinates. The rest of the target is zero.
+    struct Box {
+        int left, top, width, height;
+        const std::uint32_t* pixels;  // width x height, row after row
+    };
+    // The remembered result of `key`, kept as recently used; nothing when
+    // there is none. Its pixels stay until the memo next keeps a result.
+    std::optional<Box> find(const DrawKey& key);
     // Writes the remembered result of `key` into `target`, a blank ARGB32
     // surface of the key's size; false when there is none.
     bool recall(const DrawKey& key, cairo_surface_t* target);
-    // Whether `key` has a remembered result, kept as recently used.
-    bool holds(const DrawKey& key);
     // Keeps what `target` holds after `key` was drawn on it while blank.
     void remember(const DrawKey& key, cairo_surface_t* target);
     void clear();
@@ -54,17 +62,10 @@ public:
     std::uint64_t misses() const { return m_misses; }
 
 private:
-    // The result's rows from the first to the last non-zero pixel of each,
-    // one after the other; the rest is zero, as the blank target already
-    // is. A turned flake leaves its box's corners empty, so this holds about
-    // a third fewer pixels than the box.
-    struct Span {
-        std::uint16_t left, width;
-    };
+    // Only the box, so that it can be laid over a surface as it is kept.
     struct Result {
         DrawKey key;
-        int top = 0;
-        std::vector<Span> rows;
+        int left = 0, top = 0, width = 0, height = 0;
         std::vector<std::uint32_t> pixels;
     };
     using Entries = std::list<Result>;  // most recently used first

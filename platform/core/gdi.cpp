@@ -174,18 +174,11 @@ void DibSection::paintPictures() {
     // Sections that hold pictures are the ones whose memory the program was
     // never given, and those store rows top-down: no flip.
     cairo_surface_t* pixels = surface();
-    cairo_t* cr = cairo_create(pixels);
+    // Without memory to make a picture again, its place stays blank.
     for (; painted < drawn.pictures.size(); ++painted) {
         const PlacedPicture& p = drawn.pictures[painted];
-        cairo_surface_t* picture = p.source->pixels();
-        if (!picture) continue;  // no memory to make it again: the place stays blank
-        cairo_save(cr);
-        drawPicture(cr, picture, p.rect.left, p.rect.top, p.source->width, p.source->height, true);
-        cairo_restore(cr);
-        cairo_surface_destroy(picture);
+        p.source->drawOn(pixels, p.rect.left, p.rect.top);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(pixels);
     cairo_surface_destroy(pixels);
 }
 

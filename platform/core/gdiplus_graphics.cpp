@@ -159,14 +159,14 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
                height,
                {toSurface.xx, toSurface.yx, toSurface.xy, toSurface.yy, toSurface.x0, toSurface.y0}};
         made = key.made(sourceState->contents);
-        // Only a desktop that takes pictures needs to know how they were
-        // made. A recipe is made only of a picture that has none, and never
-        // of the target itself, so that no picture ever holds itself.
-        if (platform::backend().takesPictures() && !sourceState->recipe && source != m_target->picture)
+        // A recipe is made only of a picture that has none, and never of
+        // the target itself, so that no picture ever holds itself.
+        if (!sourceState->recipe && source != m_target->picture)
             recipe.reset(new (std::nothrow) platform::PictureRecipe(source, key));
-        // A desktop that takes pictures shows this one from its recipe: the
-        // remembered pixels are copied only once someone needs them.
-        if (recipe ? platform::drawMemo().holds(key) : platform::drawMemo().recall(key, surface)) {
+        // With a recipe the remembered pixels are copied only once someone
+        // needs them: a desktop that takes pictures shows the picture from
+        // its recipe, and a DIB is drawn on straight from the memo.
+        if (recipe ? platform::drawMemo().find(key).has_value() : platform::drawMemo().recall(key, surface)) {
             if (recipe)
                 platform::owePicture(surface, made, std::move(recipe));
             else
@@ -176,7 +176,6 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         }
     }
 
-    platform::settlePicture(source);
     const Status status =
         platform::statusFromCairo(platform::drawPictureOn(surface, toSurface, source, x, y, width, height));
     if (memoable && status == Ok) platform::drawMemo().remember(key, surface);

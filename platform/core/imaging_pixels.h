@@ -43,7 +43,7 @@ struct PictureState {
     // picture is drawn on.
     bool placed = false;
     // How the pixels were made, when one draw onto the blank picture made
-    // them and a desktop takes pictures (see placePicture).
+    // them (see placePicture and settlePicture).
     std::shared_ptr<const PictureRecipe> recipe;
     // The surface still holds zeros: the recipe's draw is owed, and made
     // only once someone draws it or on it (see settlePicture).
@@ -59,9 +59,10 @@ void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t conte
 PictureState* pictureState(cairo_surface_t* surface);
 
 // Gives the blank surface the contents that `recipe` makes, without making
-// them: a desktop that takes pictures shows them from the recipe, and never
-// needs the surface's own pixels. The recipe's source is marked placed, so
-// that drawing on it settles what is owed first.
+// them: a desktop that takes pictures shows them from the recipe, and a DIB
+// is drawn on straight from the memo, so the surface's own pixels are seldom
+// needed. The recipe's source is marked placed, so that drawing on it
+// settles what is owed first.
 void owePicture(cairo_surface_t* surface, std::uint64_t contents, std::shared_ptr<const PictureRecipe> recipe);
 // Makes the pixels the surface owes, if any: before they are read or drawn on.
 void settlePicture(cairo_surface_t* surface);

@@ -27,33 +27,24 @@ pixman_image_t* pixmanImage(cairo_surface_t* surface) {
                                     cairo_image_surface_get_stride(surface));
 }
 
-// A picture drawn at its own size to a whole-pixel place is its pixels laid
-// over the target's, with no sampling. pixman does that directly at about a
-// third of what Cairo's context, pattern and path cost around it for a
-// flake-sized picture, and makes the very same pixels. Nothing when the
-// draw is not such a one.
-std::optional<cairo_status_t> layOver(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source,
-                                      int x, int y, int width, int height) {
-    const auto whole = [](double v) { return std::fabs(v) < 1e9 && std::trunc(v) == v; };
-    if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || !whole(matrix.x0) || !whole(matrix.y0))
-        return std::nullopt;
-    if (!isArgbImage(target) || !isArgbImage(source) || width != cairo_image_surface_get_width(source) ||
-        height != cairo_image_surface_get_height(source))
-        return std::nullopt;
-
-    // The target's pixels that the picture covers, worked out in 64 bits so
-    // that no place far off the target overflows.
-    const std::int64_t left = x + static_cast<std::int64_t>(matrix.x0);
-    const std::int64_t top = y + static_cast<std::int64_t>(matrix.y0);
+// Lays `width` x `height` premultiplied pixels, rows `stride` bytes apart,
+// over `target` with their top left at (left, top): the part that falls on
+// the target. pixman does this at about a third of what Cairo's context,
+// pattern and path cost around it for a flake-sized picture, and makes the
+// very same pixels as Cairo's draw at scale 1.
+cairo_status_t layPixelsOver(cairo_surface_t* target, const std::uint32_t* pixels, int stride, int width, int height,
+                             std::int64_t left, std::int64_t top) {
+    // Worked out in 64 bits, so that no place far off the target overflows.
     const std::int64_t x0 = std::max<std::int64_t>(left, 0);
     const std::int64_t y0 = std::max<std::int64_t>(top, 0);
     const std::int64_t x1 = std::min<std::int64_t>(left + width, cairo_image_surface_get_width(target));
     const std::int64_t y1 = std::min<std::int64_t>(top + height, cairo_image_surface_get_height(target));
     if (x0 >= x1 || y0 >= y1) return CAIRO_STATUS_SUCCESS;
 
-    cairo_surface_flush(source);
     cairo_surface_flush(target);
-    pixman_image_t* from = pixmanImage(source);
+    // pixman only reads the pixels drawn from.
+    pixman_image_t* from =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, const_cast<std::uint32_t*>(pixels), stride);
     pixman_image_t* onto = pixmanImage(target);
     if (from && onto) {
         const auto i = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
@@ -64,6 +55,84 @@ std::optional<cairo_status_t> layOver(cairo_surface_t* target, const cairo_matri
     if (from) pixman_image_unref(from);
     if (onto) pixman_image_unref(onto);
     return from && onto ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_NO_MEMORY;
+}
+
+cairo_status_t layPictureOver(cairo_surface_t* target, cairo_surface_t* source, std::int64_t left, std::int64_t top) {
+    cairo_surface_flush(source);
+    return layPixelsOver(target, reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(source)),
+                         cairo_image_surface_get_stride(source), cairo_image_surface_get_width(source),
+                         cairo_image_surface_get_height(source), left, top);
+}
+
+cairo_status_t layBoxOver(cairo_surface_t* target, const DrawMemo::Box& box, std::int64_t x, std::int64_t y) {
+    return layPixelsOver(target, box.pixels, box.width * static_cast<int>(sizeof *box.pixels), box.width, box.height,
+                         x + box.left, y + box.top);
+}
+
+// Scaled copies larger than a flake's are not worth a place in the memo.
+constexpr std::int64_t kMaxScaledCopyPixels = 256 * 256;
+
+// The draw as Cairo makes it, with bilinear sampling.
+cairo_status_t drawThroughCairo(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source, int x,
+                                int y, int width, int height) {
+    const int sourceWidth = cairo_image_surface_get_width(source);
+    const int sourceHeight = cairo_image_surface_get_height(source);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_matrix(cr, &matrix);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, static_cast<double>(width) / sourceWidth, static_cast<double>(height) / sourceHeight);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    if (matrix.xy == 0 && matrix.yx == 0) {
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, sourceWidth, sourceHeight);
+        cairo_fill(cr);
+    } else {
+        // Filling a turned rectangle instead costs Cairo several times as
+        // much, and the edge comes out soft either way.
+        cairo_paint(cr);
+    }
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    return status;
+}
+
+// A draw upright to a whole-pixel place, laid over without Cairo: at its
+// own size, the picture's pixels, or those the memo keeps for a picture that
+// owes them; scaled, its scaled copy, which is the draw of the picture onto
+// a blank picture of that size and is kept in the memo like any other.
+// Nothing when the draw is not such a one.
+std::optional<cairo_status_t> layOver(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source,
+                                      int x, int y, int width, int height) {
+    const auto whole = [](double v) { return std::fabs(v) < 1e9 && std::trunc(v) == v; };
+    if (matrix.xx != 1 || matrix.yy != 1 || matrix.xy != 0 || matrix.yx != 0 || !whole(matrix.x0) ||
+        !whole(matrix.y0) || !isArgbImage(target) || !isArgbImage(source))
+        return std::nullopt;
+    const std::int64_t left = x + static_cast<std::int64_t>(matrix.x0);
+    const std::int64_t top = y + static_cast<std::int64_t>(matrix.y0);
+    const PictureState* state = pictureState(source);
+    if (width == cairo_image_surface_get_width(source) && height == cairo_image_surface_get_height(source)) {
+        if (state && state->owed && state->recipe->layOver(target, left, top)) return CAIRO_STATUS_SUCCESS;
+        settlePicture(source);
+        return layPictureOver(target, source, left, top);
+    }
+
+    if (!state || static_cast<std::int64_t>(width) * height > kMaxScaledCopyPixels) return std::nullopt;
+    settlePicture(source);
+    const DrawKey key{state->version, width, height, 0, 0, width, height, {1, 0, 0, 1, 0, 0}};
+    if (const std::optional<DrawMemo::Box> box = drawMemo().find(key)) return layBoxOver(target, *box, left, top);
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_status_t status = cairo_surface_status(copy);
+    if (status == CAIRO_STATUS_SUCCESS) status = drawThroughCairo(copy, identity, source, 0, 0, width, height);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        drawMemo().remember(key, copy);
+        status = layPictureOver(target, copy, left, top);
+    }
+    cairo_surface_destroy(copy);
+    return status;
 }
 
 }  // namespace
@@ -86,6 +155,12 @@ bool PictureRecipe::makeOn(cairo_surface_t* target) const {
            drawPictureOn(target, matrix, source, key.x, key.y, key.width, key.height) == CAIRO_STATUS_SUCCESS;
 }
 
+bool PictureRecipe::layOver(cairo_surface_t* target, std::int64_t x, std::int64_t y) const {
+    if (!isArgbImage(target)) return false;
+    const std::optional<DrawMemo::Box> box = drawMemo().find(key);
+    return box && layBoxOver(target, *box, x, y) == CAIRO_STATUS_SUCCESS;
+}
+
 PlacedSource::PlacedSource(cairo_surface_t* s, std::shared_ptr<const PictureRecipe> r, std::uint64_t v, int w, int h)
     : surface(s ? cairo_surface_reference(s) : nullptr), recipe(std::move(r)), version(v), width(w), height(h) {}
 
@@ -94,6 +169,19 @@ PlacedSource::~PlacedSource() {
 }
 
 cairo_surface_t* PlacedSource::pixels() const { return surface ? cairo_surface_reference(surface) : recipe->make(); }
+
+cairo_status_t PlacedSource::drawOn(cairo_surface_t* target, int x, int y) const {
+    if (recipe && width == recipe->key.targetWidth && height == recipe->key.targetHeight &&
+        recipe->layOver(target, x, y))
+        return CAIRO_STATUS_SUCCESS;
+    cairo_surface_t* own = pixels();
+    if (!own) return CAIRO_STATUS_NO_MEMORY;
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    const cairo_status_t status = drawPictureOn(target, identity, own, x, y, width, height);
+    cairo_surface_destroy(own);
+    return status;
+}
 
 std::uint64_t fingerprint(std::initializer_list<std::uint64_t> values) {
     // splitmix64's finaliser over each value in turn: every input bit
@@ -144,45 +232,17 @@ std::vector<std::uint32_t> placedPixels(const PlacedPicture& picture) {
     cairo_surface_t* target =
         cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
                                             source.width, source.height, source.width * 4);
-    cairo_surface_t* own = source.pixels();
-    cairo_matrix_t identity;
-    cairo_matrix_init_identity(&identity);
-    const bool drawn =
-        own && drawPictureOn(target, identity, own, 0, 0, source.width, source.height) == CAIRO_STATUS_SUCCESS;
-    if (own) cairo_surface_destroy(own);
+    const bool drawn = source.drawOn(target, 0, 0) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(target);
     if (!drawn) return {};
     return pixels;
 }
 
-void drawPicture(cairo_t* cr, cairo_surface_t* source, int x, int y, int width, int height, bool upright) {
-    const int sourceWidth = cairo_image_surface_get_width(source);
-    const int sourceHeight = cairo_image_surface_get_height(source);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, static_cast<double>(width) / sourceWidth, static_cast<double>(height) / sourceHeight);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    if (upright) {
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_rectangle(cr, 0, 0, sourceWidth, sourceHeight);
-        cairo_fill(cr);
-    } else {
-        // Filling a turned rectangle instead costs Cairo several times as
-        // much, and the edge comes out soft either way.
-        cairo_paint(cr);
-    }
-}
-
 cairo_status_t drawPictureOn(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source, int x,
                              int y, int width, int height) {
     if (const std::optional<cairo_status_t> laid = layOver(target, matrix, source, x, y, width, height)) return *laid;
-    cairo_t* cr = cairo_create(target);
-    cairo_set_matrix(cr, &matrix);
-    drawPicture(cr, source, x, y, width, height, matrix.xy == 0 && matrix.yx == 0);
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    return status;
+    settlePicture(source);
+    return drawThroughCairo(target, matrix, source, x, y, width, height);
 }
 
 }  // namespace platform

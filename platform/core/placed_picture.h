@@ -35,6 +35,9 @@ struct PictureRecipe {
     // Makes them on `target`, a blank surface of the key's size; false
     // without memory.
     bool makeOn(cairo_surface_t* target) const;
+    // Lays them over the ARGB32 `target` with their top left at (x, y),
+    // straight from the draw memo; false when the memo no longer holds them.
+    bool layOver(cairo_surface_t* target, std::int64_t x, std::int64_t y) const;
 };
 
 // The picture a placed picture was drawn from, held until the record goes:
@@ -52,6 +55,10 @@ struct PlacedSource {
 
     // A reference to the picture's pixels; null without memory.
     cairo_surface_t* pixels() const;
+    // Draws the picture, at the size it was drawn at, onto `target` with its
+    // top left at (x, y): a recipe's pixels straight from the memo while it
+    // holds them.
+    cairo_status_t drawOn(cairo_surface_t* target, int x, int y) const;
 };
 
 // The record of drawing `source` upright into (x, y, width, height), or
@@ -62,13 +69,12 @@ std::optional<PlacedPicture> placePicture(cairo_surface_t* source, int x, int y,
 // Whether the picture still holds the pixels that it had when placed.
 bool placedUnchanged(const PlacedPicture& picture);
 
-// Draws `source` into the rectangle through `cr`'s matrix with the imaging
-// library's bilinear sampling: smooth when scaled or turned, and exact at
-// scale 1. Upright, it fills the rectangle, with PAD keeping the picture's
-// edge pixels up to its edge; turned, the picture's own edge bounds it.
-void drawPicture(cairo_t* cr, cairo_surface_t* source, int x, int y, int width, int height, bool upright);
-// The same onto `target` through `matrix`, upright when it does not turn;
-// the draw's status.
+// Draws `source` into the rectangle on `target` through `matrix` with the
+// imaging library's bilinear sampling: smooth when scaled or turned, and
+// exact at scale 1. Upright, it fills the rectangle, with the picture's edge
+// pixels kept up to its edge; turned, the picture's own edge bounds it. A
+// picture that owes its pixels is drawn as if it held them. The draw's
+// status.
 cairo_status_t drawPictureOn(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source, int x,
                              int y, int width, int height);
 

@@ -473,10 +473,11 @@ TEST_F(ImagingTest, DrawsAtItsOwnSizeAsAnExactCopyBlendedOver) {
     }
 }
 
+// A bottom-up DIB is drawn on through a flip; a top-down one from a scaled
+// copy of the picture, made once and then kept in the draw memo. Both give
+// the same pixels, wherever the rectangle lies.
 TEST_F(ImagingTest, ScalesSmoothlyIntoTheRectangle) {
     std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
-    MemoryDib dib(10, 8, true);
-    ASSERT_EQ(Graphics(dib.dc).DrawImage(tiny.get(), 1, 1, 8, 6), Gdiplus::Ok);
     struct Case {
         int x, y;
         std::uint32_t pixel;
@@ -489,8 +490,32 @@ TEST_F(ImagingTest, ScalesSmoothlyIntoTheRectangle) {
         {2, 1, 0xFFBF4000},                                              // three quarters red, one quarter green
         {0, 0, 0},          {9, 7, 0}, {0, 6, 0}, {9, 1, 0}, {4, 7, 0},  // outside
     };
-    for (const Case& c : cases) {
-        EXPECT_TRUE(near(dib.at(c.x, c.y), c.pixel, 1)) << c.x << ", " << c.y << ": " << std::hex << dib.at(c.x, c.y);
+    platform::DrawMemo& memo = platform::drawMemo();
+    memo.clear();
+    for (bool bottomUp : {true, false}) {
+        for (int round : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << (bottomUp ? "bottom-up, draw " : "top-down, draw ") << round);
+            const std::uint64_t misses = memo.misses();
+            MemoryDib dib(10, 8, bottomUp);
+            ASSERT_EQ(Graphics(dib.dc).DrawImage(tiny.get(), 1, 1, 8, 6), Gdiplus::Ok);
+            for (const Case& c : cases) {
+                EXPECT_TRUE(near(dib.at(c.x, c.y), c.pixel, 1))
+                    << c.x << ", " << c.y << ": " << std::hex << dib.at(c.x, c.y);
+            }
+            EXPECT_EQ(memo.misses(), misses + (!bottomUp && round == 1 ? 1 : 0));  // the copy is made once
+        }
+    }
+
+    for (const POINT at : {POINT{-3, 4}, POINT{5, -2}, POINT{2, 1}}) {
+        SCOPED_TRACE(testing::Message() << "at " << at.x << ", " << at.y);
+        MemoryDib flipped(10, 8, true), copied(10, 8, false);
+        for (const MemoryDib* dib : {&flipped, &copied})
+            ASSERT_EQ(Graphics(dib->dc).DrawImage(tiny.get(), at.x, at.y, 8, 6), Gdiplus::Ok);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                EXPECT_EQ(copied.at(x, y), flipped.at(x, y)) << x << ", " << y;
+            }
+        }
     }
 }
 
@@ -647,17 +672,17 @@ TEST_F(ImagingTest, RepeatedDrawsOntoBlankBitmapsGiveTheSamePixels) {
     memo.clear();
     Bitmap first(56, 56), second(56, 56), drawnOn(56, 56);
     EXPECT_EQ(turnedOnto(first, false), turned);
-    const std::uint64_t hits = memo.hits();
+    const std::uint64_t misses = memo.misses();
     EXPECT_EQ(turnedOnto(second, false), turned);
-    EXPECT_EQ(memo.hits(), hits + 1);
+    EXPECT_EQ(memo.misses(), misses);  // recalled, not drawn again
     EXPECT_EQ(turnedOnto(drawnOn, true), turnedOverTiny);
 
     // The picture changes: the next draw of it is a real one.
     Graphics(marked.get()).DrawImage(tiny.get(), 10, 10, 20, 20);
-    const std::uint64_t hitsBefore = memo.hits();
+    const std::uint64_t missesBefore = memo.misses();
     Bitmap after(56, 56);
     const std::vector<std::uint32_t> changed = turnedOnto(after, false);
-    EXPECT_EQ(memo.hits(), hitsBefore);
+    EXPECT_EQ(memo.misses(), missesBefore + 1);
     EXPECT_NE(changed, turned);
     EXPECT_EQ(changed, drawnFresh(false));
 }
