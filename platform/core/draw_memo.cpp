@@ -47,13 +47,17 @@ std::size_t DrawMemo::cost(const Result& result) const {
 }
 
 std::optional<DrawMemo::Box> DrawMemo::find(const DrawKey& key) {
-    auto found = m_index.find(key);
-    if (found == m_index.end()) {
-        ++m_misses;
-        return std::nullopt;
+    // A picture that owes a result is mostly drawn right after it was found:
+    // then it is the first entry, and no look-up is needed.
+    if (m_entries.empty() || !(m_entries.front().key == key)) {
+        auto found = m_index.find(key);
+        if (found == m_index.end()) {
+            ++m_misses;
+            return std::nullopt;
+        }
+        m_entries.splice(m_entries.begin(), m_entries, found->second);
     }
     ++m_hits;
-    m_entries.splice(m_entries.begin(), m_entries, found->second);
     const Result& result = m_entries.front();
     return Box{result.left, result.top, result.width, result.height, result.pixels.data()};
 }
