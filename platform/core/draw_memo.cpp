@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "core/placed_picture.h"
 
@@ -40,7 +41,7 @@ std::uint64_t DrawKey::made(std::uint64_t sourceContents) const {
 // version standing for its contents.
 std::size_t DrawKeyHash::operator()(const DrawKey& key) const { return key.made(key.source); }
 
-DrawMemo::DrawMemo(std::size_t budget) : m_budget(budget) {}
+DrawMemo::DrawMemo(std::size_t budget) : m_budget(budget), m_last(m_entries.end()) {}
 
 std::size_t DrawMemo::cost(const Result& result) const {
     return sizeof(Result) + result.pixels.size() * sizeof(std::uint32_t);
@@ -48,18 +49,18 @@ std::size_t DrawMemo::cost(const Result& result) const {
 
 std::optional<DrawMemo::Box> DrawMemo::find(const DrawKey& key) {
     // A picture that owes a result is mostly drawn right after it was found:
-    // then it is the first entry, and no look-up is needed.
-    if (m_entries.empty() || !(m_entries.front().key == key)) {
+    // then no look-up is needed.
+    if (m_last == m_entries.end() || !(m_last->key == key)) {
         auto found = m_index.find(key);
         if (found == m_index.end()) {
             ++m_misses;
             return std::nullopt;
         }
-        m_entries.splice(m_entries.begin(), m_entries, found->second);
+        m_last = found->second;
     }
     ++m_hits;
-    const Result& result = m_entries.front();
-    return Box{result.left, result.top, result.width, result.height, result.pixels.data()};
+    m_last->used = true;
+    return Box{m_last->left, m_last->top, m_last->width, m_last->height, m_last->pixels.data()};
 }
 
 bool DrawMemo::recall(const DrawKey& key, cairo_surface_t* target) {
@@ -107,9 +108,16 @@ void DrawMemo::remember(const DrawKey& key, cairo_surface_t* target) {
     const std::size_t size = cost(result);
     if (size > m_budget) return;
     while (m_bytes + size > m_budget) {
-        m_bytes -= cost(m_entries.back());
-        m_index.erase(m_entries.back().key);
-        m_entries.pop_back();
+        const Entries::iterator oldest = std::prev(m_entries.end());
+        if (oldest->used) {  // a second chance
+            oldest->used = false;
+            m_entries.splice(m_entries.begin(), m_entries, oldest);
+            continue;
+        }
+        if (m_last == oldest) m_last = m_entries.end();
+        m_bytes -= cost(*oldest);
+        m_index.erase(oldest->key);
+        m_entries.erase(oldest);
     }
     m_entries.push_front(std::move(result));
     m_index.emplace(key, m_entries.begin());
@@ -119,6 +127,7 @@ void DrawMemo::remember(const DrawKey& key, cairo_surface_t* target) {
 void DrawMemo::clear() {
     m_index.clear();
     m_entries.clear();
+    m_last = m_entries.end();
     m_bytes = 0;
 }
 

@@ -38,8 +38,12 @@ struct DrawKeyHash {
 
 class DrawMemo {
 public:
-    // Results are dropped, least recently used first, to keep within `budget` bytes.
+    // Results are dropped to keep within `budget` bytes, the oldest first
+    // unless it was found since it was last passed over: close to least
+    // recently used first, while a hit moves nothing.
     explicit DrawMemo(std::size_t budget);
+    DrawMemo(const DrawMemo&) = delete;  // it holds a place in its own list
+    DrawMemo& operator=(const DrawMemo&) = delete;
 
     // A remembered result: the box around its pixels that are not zero, in
     // the target's coordinates. The rest of the target is zero.
@@ -47,8 +51,8 @@ public:
         int left, top, width, height;
         const std::uint32_t* pixels;  // width x height, row after row
     };
-    // The remembered result of `key`, kept as recently used; nothing when
-    // there is none. Its pixels stay until the memo next keeps a result.
+    // The remembered result of `key`, marked as used; nothing when there is
+    // none. Its pixels stay until the memo next keeps a result.
     std::optional<Box> find(const DrawKey& key);
     // Writes the remembered result of `key` into `target`, a blank ARGB32
     // surface of the key's size; false when there is none.
@@ -67,8 +71,9 @@ private:
         DrawKey key;
         int left = 0, top = 0, width = 0, height = 0;
         std::vector<std::uint32_t> pixels;
+        bool used = false;  // found since it was kept or last passed over
     };
-    using Entries = std::list<Result>;  // most recently used first
+    using Entries = std::list<Result>;  // most recently kept or passed over first
 
     std::size_t cost(const Result& result) const;
 
@@ -77,6 +82,7 @@ private:
     std::uint64_t m_hits = 0;
     std::uint64_t m_misses = 0;
     Entries m_entries;
+    Entries::iterator m_last;  // the result found last, or end()
     std::unordered_map<DrawKey, Entries::iterator, DrawKeyHash> m_index;
 };
 
