@@ -899,7 +899,8 @@ TEST_F(PlacedPictures, PicturesMadeOfEachOtherAreFreed) {
 }
 
 // The memo gives back exactly what it kept, a blank row or column included,
-// and stays within its budget by dropping the result least recently used.
+// and stays within its budget by dropping the oldest result that was not
+// found since it was kept: here the least recently used.
 TEST(DrawMemo, RecallsWhatItKeptAndDropsTheLeastRecentlyUsed) {
     const auto surfaceWith = [](std::vector<std::pair<int, int>> at) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 5);
