@@ -196,9 +196,13 @@ TEST(MergeOverlapping, KeepsWhatIsCoveredAndAddsNoArea) {
         return std::any_of(rects.begin(), rects.end(),
                            [&](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
     };
-    for (LONG y = 0; y < 240; ++y)
-        for (LONG x = 0; x < 330; ++x)
-            if (covered(in, x, y)) ASSERT_TRUE(covered(out, x, y)) << x << "," << y;
+    for (LONG y = 0; y < 240; ++y) {
+        for (LONG x = 0; x < 330; ++x) {
+            if (covered(in, x, y)) {
+                ASSERT_TRUE(covered(out, x, y)) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(Unpremultiply, ShowsEachPixelInItsOwnColour) {
