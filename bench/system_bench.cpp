@@ -82,7 +82,7 @@ BENCHMARK(BM_OverlayUpdate)->Unit(benchmark::kMillisecond);
 // and new rows come, so turned flakes are remembered and recalled as they
 // would be on a user's screen. Reports the flakes on screen, the time per
 // flake, and the imaging library's remembered draws: their memory and how
-// many turned draws they served.
+// many of the turned and scaled draws they served.
 void BM_OverlayTick(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     platform::headless::Desktop::instance().reset({width, height}, {0, 0, width, height - 40});

@@ -1,4 +1,5 @@
-// A least-recently-used map from draw keys to the pixels they produced.
+// A map from draw keys to the pixels they produced, which drops first the
+// results that have gone longest unused.
 #include "core/draw_memo.h"
 
 #include <algorithm>
@@ -12,8 +13,8 @@
 namespace platform {
 namespace {
 
-// What the overlay's flakes draw again, turned or scaled: about 96 % of
-// their draws at 1920 x 1080 and 97 % at 2560 x 1440 (bench/: OverlayTick),
+// What the overlay's flakes draw again, turned or scaled: about 94 % of
+// their draws at 1920 x 1080 and 95 % at 2560 x 1440 (bench/: OverlayTick),
 // while a picture drawn at ever new angles costs no more than this.
 constexpr std::size_t kBudget = 32u << 20;
 
@@ -49,16 +50,16 @@ std::size_t DrawMemo::cost(const Result& result) const {
 
 std::optional<DrawMemo::Box> DrawMemo::find(const DrawKey& key) {
     // A picture that owes a result is mostly drawn right after it was found:
-    // then no look-up is needed.
+    // then no look-up is needed, and the draw that it serves is counted once.
     if (m_last == m_entries.end() || !(m_last->key == key)) {
         auto found = m_index.find(key);
         if (found == m_index.end()) {
             ++m_misses;
             return std::nullopt;
         }
+        ++m_hits;
         m_last = found->second;
     }
-    ++m_hits;
     m_last->used = true;
     return Box{m_last->left, m_last->top, m_last->width, m_last->height, m_last->pixels.data()};
 }

@@ -672,9 +672,10 @@ TEST_F(ImagingTest, RepeatedDrawsOntoBlankBitmapsGiveTheSamePixels) {
     memo.clear();
     Bitmap first(56, 56), second(56, 56), drawnOn(56, 56);
     EXPECT_EQ(turnedOnto(first, false), turned);
-    const std::uint64_t misses = memo.misses();
+    const std::uint64_t hits = memo.hits(), misses = memo.misses();
     EXPECT_EQ(turnedOnto(second, false), turned);
-    EXPECT_EQ(memo.misses(), misses);  // recalled, not drawn again
+    EXPECT_EQ(memo.hits(), hits + 1);  // recalled, not drawn again, and counted once
+    EXPECT_EQ(memo.misses(), misses);
     EXPECT_EQ(turnedOnto(drawnOn, true), turnedOverTiny);
 
     // The picture changes: the next draw of it is a real one.
