@@ -6,9 +6,8 @@
 // flakes' rows. On the root only the places that changed are repainted.
 //
 // A surface made only of placed pictures (see DrawnArea), as the snow's is,
-// goes as copies of pictures kept on the server: no pixels are read or
-// sent but those of a picture not seen before. Any other surface goes as
-// its changed pixels.
+// goes from pictures cut once (see CutPictures): its own pixels are never
+// made. Any other surface goes as its changed pixels.
 #include <algorithm>
 #include <bit>
 #include <unordered_map>
@@ -181,9 +180,11 @@ DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const
     return update;
 }
 
-// The surface as pictures kept on the server. In a tick of snow every flake
-// has moved, so that is every picture; pixels go up only for a picture not
-// seen before.
+// The surface as pictures. In a tick of snow every flake has moved, so
+// that is every picture. What went is cleared place by place; what is drawn
+// goes up at once, as the cut pictures copied into the image at their
+// places, later ones over earlier ones, and put through a clip of where they
+// show: one request for the server to work out a clip, not one a picture.
 void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures) {
     if (w.mapped) {
         XUnmapWindow(m_display, w.id);
@@ -191,33 +192,66 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
     }
 
     // Where each picture shows on the window, if anywhere.
-    m_serverPictures.beginUpdate();
+    m_cutPictures.beginUpdate();
     std::vector<DesktopPicture> after;
-    std::vector<std::pair<const PlacedPicture*, const ServerPicture*>> kept;
+    std::vector<std::pair<const PlacedPicture*, const CutPicture*>> kept;
     for (const PlacedPicture& p : pictures) {
-        const ServerPicture* onServer = m_serverPictures.get(m_display, m_root, p);
-        if (!onServer) continue;
-        const RECT& b = onServer->bounds;
+        const CutPicture* cut = m_cutPictures.get(p);
+        if (!cut) continue;
+        const RECT& b = cut->bounds;
         const RECT shown{std::max<LONG>(p.rect.left + b.left, 0), std::max<LONG>(p.rect.top + b.top, 0),
                          std::min<LONG>(p.rect.left + b.right, w.width),
                          std::min<LONG>(p.rect.top + b.bottom, w.height)};
         if (shown.left >= shown.right || shown.top >= shown.bottom) continue;
         after.push_back({p.contents, {p.rect.left, p.rect.top}, shown});
-        kept.emplace_back(&p, onServer);
+        kept.emplace_back(&p, cut);
     }
 
     const DesktopUpdate update = planDesktopUpdate(w.desktopPictures, after, w.width, w.height);
     for (const RECT& r : update.clear)
         XClearArea(m_display, m_root, w.position.x + r.left, w.position.y + r.top, r.right - r.left, r.bottom - r.top,
                    False);
+
+    std::vector<XRectangle> clip;
+    RECT box{w.width, w.height, 0, 0};  // around the clip
     for (std::size_t i : update.draw) {
-        const auto [p, onServer] = kept[i];
+        const auto [p, cut] = kept[i];
         const RECT& shown = after[i].shown;
-        const int left = p->rect.left + onServer->bounds.left, top = p->rect.top + onServer->bounds.top;
-        XFixesSetGCClipRegion(m_display, desktopGc(), w.position.x + left, w.position.y + top, onServer->visible);
-        XCopyArea(m_display, onServer->colours, m_root, desktopGc(), shown.left - left, shown.top - top,
-                  shown.right - shown.left, shown.bottom - shown.top, w.position.x + shown.left,
-                  w.position.y + shown.top);
+        const std::uint32_t* colours = cut->colours.data();
+        for (const XRectangle& r : cut->shown) {
+            const LONG left = p->rect.left + r.x, top = p->rect.top + r.y;
+            const LONG x0 = std::max<LONG>(left, shown.left), x1 = std::min<LONG>(left + r.width, shown.right);
+            const LONG y0 = std::max<LONG>(top, shown.top), y1 = std::min<LONG>(top + r.height, shown.bottom);
+            if (x0 < x1 && y0 < y1) {
+                for (LONG y = y0; y < y1; ++y)
+                    std::copy_n(colours + (y - top) * r.width + (x0 - left), x1 - x0,
+                                reinterpret_cast<std::uint32_t*>(w.image->data + y * w.image->bytes_per_line) + x0);
+                clip.push_back({static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(x1 - x0),
+                                static_cast<unsigned short>(y1 - y0)});
+            }
+            colours += static_cast<std::size_t>(r.width) * r.height;
+        }
+        box = {std::min(box.left, shown.left), std::min(box.top, shown.top), std::max(box.right, shown.right),
+               std::max(box.bottom, shown.bottom)};
+    }
+    if (!clip.empty()) {
+        XSetClipRectangles(m_display, desktopGc(), w.position.x, w.position.y, clip.data(),
+                           static_cast<int>(clip.size()), Unsorted);
+        // The image's pixels at the desktop's depth: the same 32-bit words.
+        XImage desktopImage = *w.image;
+        desktopImage.depth = DefaultDepth(m_display, m_screen);
+        if (w.shared) {
+            XShmPutImage(m_display, m_root, desktopGc(), &desktopImage, box.left, box.top, w.position.x + box.left,
+                         w.position.y + box.top, box.right - box.left, box.bottom - box.top, False);
+        } else {
+            // Without shared memory the box would go whole through the
+            // connection: only the pictures' places go.
+            for (std::size_t i : update.draw) {
+                const RECT& r = after[i].shown;
+                XPutImage(m_display, m_root, desktopGc(), &desktopImage, r.left, r.top, w.position.x + r.left,
+                          w.position.y + r.top, r.right - r.left, r.bottom - r.top);
+            }
+        }
     }
 
     w.desktopPictures = std::move(after);

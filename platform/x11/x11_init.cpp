@@ -1,7 +1,6 @@
 // The connection to the X server: opening and closing it, the ARGB visual,
 // the atoms, error handling and the clock.
 #include <X11/Xatom.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
@@ -167,9 +166,6 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     int major = 0, minor = 0;
     if (m_hasRandr && XRRQueryVersion(m_display, &major, &minor))
         m_hasRandrMonitors = major > 1 || (major == 1 && minor >= 5);
-    // Regions made from bitmaps came with XFixes 2.
-    m_hasXfixes =
-        XFixesQueryExtension(m_display, &event, &err) && XFixesQueryVersion(m_display, &major, &minor) && major >= 2;
     if (!XShapeQueryExtension(m_display, &event, &err)) {
         error = "the X server lacks the SHAPE extension";
         close();
@@ -198,7 +194,7 @@ void X11Backend::close() {
     for (WindowRecord* w : allWindows()) destroyWindow(*w);
     if (m_desktopGc) XFreeGC(m_display, m_desktopGc);
     m_desktopGc = nullptr;
-    m_serverPictures.clear(m_display);
+    m_cutPictures.clear();
     XFreeColormap(m_display, m_colormap);
     XCloseDisplay(m_display);
     m_display = nullptr;

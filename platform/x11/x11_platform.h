@@ -7,7 +7,7 @@
 //   x11_present.cpp  pushing surfaces (MIT-SHM) and cutting shapes (XShape)
 //   x11_pixels.cpp   the pixel scans behind present: changed areas, alpha mask
 //   x11_desktop.cpp  the overlay's snow drawn on the desktop when no compositor runs
-//   x11_server_pictures.cpp  the flake pictures kept on the server for that
+//   x11_cut_pictures.cpp  the flake pictures cut once for that
 //   x11_events.cpp   the event loop and its handler table
 //   x11_shell.cpp    opening web addresses with xdg-open
 //
@@ -21,7 +21,7 @@
 // leftmost-topmost one.
 #include "core/backend.h"
 #include "core/window_table.h"
-#include "x11/x11_server_pictures.h"
+#include "x11/x11_cut_pictures.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -131,8 +131,8 @@ void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count);
 void putStraightPixels(Display* display, Drawable to, GC gc, const std::uint32_t* pixels, int stride, int rows,
                        XRectangle part, int toX, int toY);
 
-// What the flake pictures kept on the server may take of its memory.
-inline constexpr std::size_t kServerPicturesBudget = 16u << 20;
+// What the cut flake pictures may take of our memory.
+inline constexpr std::size_t kCutPicturesBudget = 8u << 20;
 
 // What changes on the desktop when the pictures `before` become `after`
 // (both in drawing order): the areas to clear, where a picture went, and
@@ -229,7 +229,6 @@ private:
     Atoms m_atoms{};
     bool m_hasShm = false;  // MIT-SHM offered and working for this connection
     bool m_hasRandr = false;
-    bool m_hasXfixes = false;                 // version 2 at least: the snow can go on the desktop as pictures
     bool m_hasRandrMonitors = false;          // RandR 1.5
     int m_randrEvent = 0;                     // the extension's first event number
     bool m_wmRunning = false;                 // refreshed when _NET_SUPPORTING_WM_CHECK changes
@@ -239,7 +238,7 @@ private:
     RECT m_primary{};                         // the primary monitor, root coordinates
     GC m_desktopGc = nullptr;                 // draws the overlay's snow on the root window
     int m_desktopPixels = -1;                 // the root takes our pixels as they are: -1 not asked yet
-    ServerPictures m_serverPictures{kServerPicturesBudget};
+    CutPictures m_cutPictures{kCutPicturesBudget};
     POINT m_origin{0, 0};    // root position of the primary monitor's corner
     XContext m_records = 0;  // X window id -> WindowRecord*
 

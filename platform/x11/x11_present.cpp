@@ -143,7 +143,7 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
 bool X11Backend::overlayOnDesktop() { return !m_compositing && !m_insideWayland && desktopTakesOurPixels(); }
 
 // On the desktop, the overlay goes as pictures (see present).
-bool X11Backend::takesPictures() { return m_hasXfixes && overlayOnDesktop(); }
+bool X11Backend::takesPictures() { return overlayOnDesktop(); }
 
 bool X11Backend::showsPictures(const WindowRecord& w) {
     checkCompositor();

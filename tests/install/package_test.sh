@@ -32,7 +32,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 # Depends is worked out from what the program links; these it must name.
 depends=$(field Depends)
 depended=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-for library in libc6 libstdc++6 libcairo2 libpangocairo-1.0-0 libx11-6 libxext6 libxrandr2 libxfixes3; do
+for library in libc6 libstdc++6 libcairo2 libpangocairo-1.0-0 libx11-6 libxext6 libxrandr2; do
     grep -qx -- "$library" <<<"$depended" || fail "Depends lacks $library: $depends"
 done
 
