@@ -40,8 +40,17 @@ cairo_matrix_t dibBase(const platform::DibSection& dib) {
 
 // The display pixels that drawing a sourceWidth x sourceHeight picture
 // through `toDisplay` may touch: its rectangle grown by one source pixel,
-// which bilinear sampling can reach past the edge.
-RECT reach(const cairo_matrix_t& toDisplay, int sourceWidth, int sourceHeight) {
+// which bilinear sampling can reach past the edge; drawn at its own size to
+// a whole-pixel place, no more than the part of it that is inked.
+RECT reach(const cairo_matrix_t& toDisplay, int sourceWidth, int sourceHeight, const platform::PictureState* state) {
+    // Clamped first: a picture drawn far off the surface must not overflow LONG.
+    const auto pixel = [](double v) { return static_cast<LONG>(std::clamp(v, -1.0e6, 1.0e6)); };
+    if (state && toDisplay.xx == 1 && toDisplay.yy == 1 && toDisplay.xy == 0 && toDisplay.yx == 0 &&
+        std::trunc(toDisplay.x0) == toDisplay.x0 && std::trunc(toDisplay.y0) == toDisplay.y0) {
+        const RECT& inked = state->inked;
+        return {pixel(toDisplay.x0 + inked.left), pixel(toDisplay.y0 + inked.top), pixel(toDisplay.x0 + inked.right),
+                pixel(toDisplay.y0 + inked.bottom)};
+    }
     double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
     for (double u : {-1.0, sourceWidth + 1.0}) {
         for (double v : {-1.0, sourceHeight + 1.0}) {
@@ -53,8 +62,6 @@ RECT reach(const cairo_matrix_t& toDisplay, int sourceWidth, int sourceHeight) {
             bottom = std::max(bottom, y);
         }
     }
-    // Clamped first: a picture drawn far off the surface must not overflow LONG.
-    const auto pixel = [](double v) { return static_cast<LONG>(std::clamp(v, -1.0e6, 1.0e6)); };
     return {pixel(std::floor(left)), pixel(std::floor(top)), pixel(std::ceil(right)), pixel(std::ceil(bottom))};
 }
 
@@ -117,7 +124,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         cairo_matrix_init(&toDisplay, static_cast<double>(width) / sourceWidth, 0, 0,
                           static_cast<double>(height) / sourceHeight, x, y);
         cairo_matrix_multiply(&toDisplay, &toDisplay, &m_target->world);
-        touched = reach(toDisplay, sourceWidth, sourceHeight);
+        touched = reach(toDisplay, sourceWidth, sourceHeight, platform::pictureState(source));
         const cairo_matrix_t base = dibBase(*dib);
         cairo_matrix_multiply(&toSurface, &m_target->world, &base);
         // Drawn upright at a whole-pixel place, the picture is exactly its
@@ -166,11 +173,15 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         // With a recipe the remembered pixels are copied only once someone
         // needs them: a desktop that takes pictures shows the picture from
         // its recipe, and a DIB is drawn on straight from the memo.
-        if (recipe ? platform::drawMemo().find(key).has_value() : platform::drawMemo().recall(key, surface)) {
-            if (recipe)
-                platform::owePicture(surface, made, std::move(recipe));
-            else
-                platform::renewPictureState(surface, false, made);
+        if (recipe) {
+            if (const std::optional<platform::DrawMemo::Box> box = platform::drawMemo().find(key)) {
+                platform::owePicture(surface, made, std::move(recipe),
+                                     {box->left, box->top, box->left + box->width, box->top + box->height});
+                cairo_surface_destroy(surface);
+                return Ok;
+            }
+        } else if (platform::drawMemo().recall(key, surface)) {
+            platform::renewPictureState(surface, false, made);
             cairo_surface_destroy(surface);
             return Ok;
         }

@@ -30,7 +30,13 @@ std::unordered_map<const PictureState*, cairo_surface_t*>& owing() {
 void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t contents,
                        std::shared_ptr<const PictureRecipe> recipe) {
     ++lastVersion;
-    PictureState renewed{lastVersion, blank, contents ? contents : lastVersion, false, std::move(recipe)};
+    PictureState renewed{lastVersion,
+                         blank,
+                         contents ? contents : lastVersion,
+                         false,
+                         std::move(recipe),
+                         false,
+                         {0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)}};
     if (PictureState* state = pictureState(surface)) {
         if (state->owed) owing().erase(state);
         *state = std::move(renewed);
@@ -45,7 +51,8 @@ void renewPictureState(cairo_surface_t* surface, bool blank, std::uint64_t conte
         delete state;
 }
 
-void owePicture(cairo_surface_t* surface, std::uint64_t contents, std::shared_ptr<const PictureRecipe> recipe) {
+void owePicture(cairo_surface_t* surface, std::uint64_t contents, std::shared_ptr<const PictureRecipe> recipe,
+                const RECT& inked) {
     PictureState* source = pictureState(recipe->source);
     renewPictureState(surface, false, contents, recipe);
     PictureState* state = pictureState(surface);
@@ -53,6 +60,7 @@ void owePicture(cairo_surface_t* surface, std::uint64_t contents, std::shared_pt
         recipe->makeOn(surface);  // without a state to owe in, made at once
         return;
     }
+    state->inked = inked;
     source->placed = true;
     try {
         owing().emplace(state, surface);

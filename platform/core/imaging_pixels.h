@@ -48,6 +48,9 @@ struct PictureState {
     // The surface still holds zeros: the recipe's draw is owed, and made
     // only once someone draws it or on it (see settlePicture).
     bool owed = false;
+    // Where its pixels may be other than zero, in its own coordinates: all
+    // of it unless known. A picture laid over a DIB changes only that part.
+    RECT inked{};
 };
 
 // Gives the surface a new version, and `contents` (0: known by the version
@@ -62,8 +65,10 @@ PictureState* pictureState(cairo_surface_t* surface);
 // them: a desktop that takes pictures shows them from the recipe, and a DIB
 // is drawn on straight from the memo, so the surface's own pixels are seldom
 // needed. The recipe's source is marked placed, so that drawing on it
-// settles what is owed first.
-void owePicture(cairo_surface_t* surface, std::uint64_t contents, std::shared_ptr<const PictureRecipe> recipe);
+// settles what is owed first. `inked` is where the recipe's pixels are
+// not zero.
+void owePicture(cairo_surface_t* surface, std::uint64_t contents, std::shared_ptr<const PictureRecipe> recipe,
+                const RECT& inked);
 // Makes the pixels the surface owes, if any: before they are read or drawn on.
 void settlePicture(cairo_surface_t* surface);
 // The same for every surface: before a recipe's source changes.

@@ -877,6 +877,55 @@ TEST_F(PlacedPictures, ATurnRecalledFromMemoryHasItsPixelsWhenTheyAreNeeded) {
     EXPECT_EQ(pixelsOf(*beforeChange), expected);
 }
 
+// A turn recalled from memory marks on a DIB only the box of its pixels
+// that are not zero, not its whole bitmap: only that part is later cleared,
+// compared and sent. Held pixels or pictures, the same part.
+TEST_F(PlacedPictures, ATurnFromMemoryMarksOnlyWhereItIsInked) {
+    std::unique_ptr<Image> marked = loadImage(L"MARKED.PNG");
+    const auto turned = [&] {
+        auto bitmap = std::make_unique<Bitmap>(40, 40);
+        Graphics graphics(bitmap.get());
+        Matrix matrix;
+        matrix.Translate(20, 20);
+        matrix.Rotate(30);
+        matrix.Translate(-20, -20);
+        graphics.SetTransform(&matrix);
+        graphics.DrawImage(marked.get(), 10, 10, 20, 20);
+        return bitmap;
+    };
+    platform::drawMemo().clear();
+    const std::unique_ptr<Bitmap> first = turned();
+    for (bool takesPictures : {true, false}) {
+        SCOPED_TRACE(takesPictures ? "pictures" : "pixels");
+        desktop.setTakesPictures(takesPictures);
+        const std::unique_ptr<Bitmap> recalled = turned();
+        const BITMAPINFO info = dibInfo(64, -48);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+        HGDIOBJ previous = SelectObject(dc, section);
+        Graphics(dc).DrawImage(recalled.get(), 7, 3, 40, 40);
+
+        platform::DibSection* dib = platform::selectedDib(dc);
+        ASSERT_EQ(dib->drawn.rects.size(), 1u);
+        const RECT marked = dib->drawn.rects[0];
+        dib->paintPictures();
+        const platform::SurfaceView pixels = dib->view();
+        RECT inked{64, 48, 0, 0};
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (pixels.row(y)[x] != 0)
+                    inked = {std::min<LONG>(inked.left, x), std::min<LONG>(inked.top, y),
+                             std::max<LONG>(inked.right, x + 1), std::max<LONG>(inked.bottom, y + 1)};
+        EXPECT_EQ((std::vector<LONG>{marked.left, marked.top, marked.right, marked.bottom}),
+                  (std::vector<LONG>{inked.left, inked.top, inked.right, inked.bottom}));
+        EXPECT_LT((inked.right - inked.left) * (inked.bottom - inked.top), 40 * 40);
+
+        SelectObject(dc, previous);
+        DeleteObject(section);
+        DeleteDC(dc);
+    }
+}
+
 // Pictures drawn while blank onto each other or onto themselves are freed
 // with their images all the same: how a picture was made never holds it.
 TEST_F(PlacedPictures, PicturesMadeOfEachOtherAreFreed) {
