@@ -1,8 +1,11 @@
 // Images: PNGs decoded from a stream, and blank ARGB bitmaps. Each holds its
 // picture as an ARGB32 Cairo surface, or none when it could not be made.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "core/imaging_pixels.h"
 
@@ -60,6 +63,75 @@ cairo_surface_t* decodePng(IStream* stream) {
     cairo_destroy(cr);
     cairo_surface_destroy(decoded);
     return argb;
+}
+
+// Blank bitmaps come and go by the hundred a tick (each turned flake is a
+// new one), and a fresh heap block of a few kilobytes each time makes the
+// allocator sweep its small free blocks together again and again. The
+// pixels of a freed bitmap are kept instead, up to a budget, for the next
+// bitmap of the same size. Never destroyed: a bitmap held by an object that
+// outlives the program's statics still gives its pixels back when freed.
+class PixelPool {
+public:
+    // `bytes` of zeros, 16-byte aligned; null without memory.
+    unsigned char* take(std::size_t bytes) {
+        auto kept = m_free.find(bytes);
+        if (kept != m_free.end() && !kept->second.empty()) {
+            unsigned char* block = kept->second.back();
+            kept->second.pop_back();
+            m_bytes -= bytes;
+            std::memset(block + kHeader, 0, bytes);
+            return block + kHeader;
+        }
+        auto* block = static_cast<unsigned char*>(std::calloc(bytes + kHeader, 1));
+        if (!block) return nullptr;
+        std::memcpy(block, &bytes, sizeof bytes);
+        return block + kHeader;
+    }
+    void give(unsigned char* pixels) {
+        unsigned char* block = pixels - kHeader;
+        std::size_t bytes;
+        std::memcpy(&bytes, block, sizeof bytes);
+        if (m_bytes + bytes <= kBudget) {
+            try {
+                m_free[bytes].push_back(block);
+                m_bytes += bytes;
+                return;
+            } catch (const std::bad_alloc&) {}
+        }
+        std::free(block);
+    }
+
+    static PixelPool& instance() {
+        static auto* pool = new PixelPool;
+        return *pool;
+    }
+
+private:
+    static constexpr std::size_t kHeader = 16;  // the block's size, and the pixels' alignment
+    static constexpr std::size_t kBudget = 4u << 20;
+    std::unordered_map<std::size_t, std::vector<unsigned char*>> m_free;  // blocks by pixel bytes
+    std::size_t m_bytes = 0;
+};
+
+// A blank ARGB32 surface whose pixels come from the pool and go back to it.
+cairo_surface_t* blankSurface(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride <= 0 || height > INT32_MAX / stride)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    unsigned char* pixels = PixelPool::instance().take(static_cast<std::size_t>(stride) * height);
+    if (!pixels) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    static const cairo_user_data_key_t kPixelsKey{};
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kPixelsKey, pixels, [](void* data) {
+            PixelPool::instance().give(static_cast<unsigned char*>(data));
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        PixelPool::instance().give(pixels);
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    return surface;
 }
 
 // Takes a new surface as a picture; on failure frees it, sets `status` and gives null.
@@ -130,7 +202,7 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
         return;
     }
     Status status;  // a new Cairo surface is cleared to transparent
-    m_pixels = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), true, status);
+    m_pixels = adoptSurface(blankSurface(width, height), true, status);
     SetStatus(status);
 }
 

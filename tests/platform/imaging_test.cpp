@@ -1057,6 +1057,21 @@ TEST_F(ImagingTest, CallsAfterShutdownFailAndAreCounted) {
     EXPECT_TRUE(dib.blank());
 }
 
+// A new bitmap is blank, even in the memory of one drawn on and freed just
+// before at the same size.
+TEST_F(ImagingTest, ANewBitmapIsBlankWhereAnOldOneWasDrawnOn) {
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<Bitmap>> bitmaps;
+        for (int i = 0; i < 4; ++i) {
+            bitmaps.push_back(std::make_unique<Bitmap>(6, 5));
+            EXPECT_EQ(pixelsOf(*bitmaps.back()), std::vector<std::uint32_t>(30, 0)) << round << " " << i;
+            Graphics(bitmaps.back().get()).DrawImage(tiny.get(), 0, 0, 6, 5);
+            ASSERT_NE(pixelsOf(*bitmaps.back()), std::vector<std::uint32_t>(30, 0));
+        }
+    }
+}
+
 TEST_F(ImagingTest, FailedAllocationsGiveNull) {
     platform::ImagingCounters& counters = platform::imagingCounters();
     counters.failNextAllocations = 2;
