@@ -67,8 +67,9 @@ struct X11Window final : BackendWindow {
     bool shapeStale = true;    // the shapes do not follow the image yet
     bool boundingCut = false;  // the bounding shape is cut to the alpha mask
     bool onDesktop = false;    // its pixels are drawn on the root window, not shown in it
-    // On the desktop, drawn as copies of pictures kept on the server. The
-    // image then no longer follows what shows.
+    // On the desktop, drawn from cut pictures (see CutPictures), put through
+    // the image: it then holds only what the last puts needed, and no longer
+    // follows what shows.
     bool picturesOnDesktop = false;
     std::vector<DesktopPicture> desktopPictures;
 };
