@@ -39,7 +39,6 @@ public:
     const CutPicture* get(const PlacedPicture& picture);
     void clear();
 
-    std::size_t bytes() const { return m_bytes; }
     std::uint64_t hits() const { return m_hits; }
     std::uint64_t misses() const { return m_misses; }
 

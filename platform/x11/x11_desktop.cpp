@@ -69,6 +69,25 @@ struct PictureAtHash {
     }
 };
 
+// Copies the pixels of `cut` placed at `at` into `image`, within `shown`,
+// and adds the rectangles they fill to `clip`.
+void copyCut(const CutPicture& cut, POINT at, const RECT& shown, XImage& image, std::vector<XRectangle>& clip) {
+    const std::uint32_t* colours = cut.colours.data();
+    for (const XRectangle& r : cut.shown) {
+        const LONG left = at.x + r.x, top = at.y + r.y;
+        const LONG x0 = std::max<LONG>(left, shown.left), x1 = std::min<LONG>(left + r.width, shown.right);
+        const LONG y0 = std::max<LONG>(top, shown.top), y1 = std::min<LONG>(top + r.height, shown.bottom);
+        if (x0 < x1 && y0 < y1) {
+            for (LONG y = y0; y < y1; ++y)
+                std::copy_n(colours + (y - top) * r.width + (x0 - left), x1 - x0,
+                            reinterpret_cast<std::uint32_t*>(image.data + y * image.bytes_per_line) + x0);
+            clip.push_back({static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(x1 - x0),
+                            static_cast<unsigned short>(y1 - y0)});
+        }
+        colours += static_cast<std::size_t>(r.width) * r.height;
+    }
+}
+
 }  // namespace
 
 // Our pixels go up as they are, less their alpha, on the usual 24-bit
@@ -217,20 +236,7 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
     for (std::size_t i : update.draw) {
         const auto [p, cut] = kept[i];
         const RECT& shown = after[i].shown;
-        const std::uint32_t* colours = cut->colours.data();
-        for (const XRectangle& r : cut->shown) {
-            const LONG left = p->rect.left + r.x, top = p->rect.top + r.y;
-            const LONG x0 = std::max<LONG>(left, shown.left), x1 = std::min<LONG>(left + r.width, shown.right);
-            const LONG y0 = std::max<LONG>(top, shown.top), y1 = std::min<LONG>(top + r.height, shown.bottom);
-            if (x0 < x1 && y0 < y1) {
-                for (LONG y = y0; y < y1; ++y)
-                    std::copy_n(colours + (y - top) * r.width + (x0 - left), x1 - x0,
-                                reinterpret_cast<std::uint32_t*>(w.image->data + y * w.image->bytes_per_line) + x0);
-                clip.push_back({static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(x1 - x0),
-                                static_cast<unsigned short>(y1 - y0)});
-            }
-            colours += static_cast<std::size_t>(r.width) * r.height;
-        }
+        copyCut(*cut, {p->rect.left, p->rect.top}, shown, *w.image, clip);
         box = {std::min(box.left, shown.left), std::min(box.top, shown.top), std::max(box.right, shown.right),
                std::max(box.bottom, shown.bottom)};
     }

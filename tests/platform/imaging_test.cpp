@@ -121,6 +121,15 @@ std::vector<std::uint32_t> pixelsOf(Image& image) {
     return std::vector<std::uint32_t>(dib.bits, dib.bits + width * height);
 }
 
+// Turns what `graphics` draws next by `angle` degrees about (centre, centre).
+Gdiplus::Status turnAbout(Graphics& graphics, REAL angle, REAL centre) {
+    Matrix matrix;
+    matrix.Translate(centre, centre);
+    matrix.Rotate(angle);
+    matrix.Translate(-centre, -centre);
+    return graphics.SetTransform(&matrix);
+}
+
 // Channel by channel, within `tolerance`.
 bool near(std::uint32_t actual, std::uint32_t expected, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8) {
@@ -623,11 +632,7 @@ TEST_F(ImagingTest, TurnsAnImageAboutItsCentreOnEveryTarget) {
         Bitmap bitmap(56, 56);
         MemoryDib dib(56, 56, target == 2);
         std::unique_ptr<Graphics> graphics(target == 0 ? new Graphics(&bitmap) : new Graphics(dib.dc));
-        Matrix matrix;
-        matrix.Translate(20, 20);
-        matrix.Rotate(45);
-        matrix.Translate(-20, -20);
-        ASSERT_EQ(graphics->SetTransform(&matrix), Gdiplus::Ok);
+        ASSERT_EQ(turnAbout(*graphics, 45, 20), Gdiplus::Ok);
         ASSERT_EQ(graphics->DrawImage(marked.get(), 0, 0, 40, 40), Gdiplus::Ok);
         graphics.reset();
 
@@ -651,11 +656,7 @@ TEST_F(ImagingTest, RepeatedDrawsOntoBlankBitmapsGiveTheSamePixels) {
     const auto turnedOnto = [&](Bitmap& bitmap, bool tinyFirst) {
         Graphics graphics(&bitmap);
         if (tinyFirst) graphics.DrawImage(tiny.get(), 0, 0, 4, 3);  // in a corner the turn leaves empty
-        Matrix matrix;
-        matrix.Translate(20, 20);
-        matrix.Rotate(30);
-        matrix.Translate(-20, -20);
-        graphics.SetTransform(&matrix);
+        turnAbout(graphics, 30, 20);
         graphics.DrawImage(marked.get(), 0, 0, 40, 40);
         return pixelsOf(bitmap);
     };
@@ -716,11 +717,7 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     const auto turned = [&](REAL angle, Image* from) {
         auto bitmap = std::make_unique<Bitmap>(24, 24);
         Graphics graphics(bitmap.get());
-        Matrix matrix;
-        matrix.Translate(12, 12);
-        matrix.Rotate(angle);
-        matrix.Translate(-12, -12);
-        graphics.SetTransform(&matrix);
+        turnAbout(graphics, angle, 12);
         graphics.DrawImage(from, 2, 2, 20, 20);
         return bitmap;
     };
@@ -885,11 +882,7 @@ TEST_F(PlacedPictures, ATurnFromMemoryMarksOnlyWhereItIsInked) {
     const auto turned = [&] {
         auto bitmap = std::make_unique<Bitmap>(40, 40);
         Graphics graphics(bitmap.get());
-        Matrix matrix;
-        matrix.Translate(20, 20);
-        matrix.Rotate(30);
-        matrix.Translate(-20, -20);
-        graphics.SetTransform(&matrix);
+        turnAbout(graphics, 30, 20);
         graphics.DrawImage(marked.get(), 10, 10, 20, 20);
         return bitmap;
     };
