@@ -40,6 +40,15 @@ struct DeviceContext {
 // holds its memory and may have written anything there.
 DrawnArea newDrawnArea(bool bitsHeld) { return {bitsHeld, {}, !bitsHeld, {}}; }
 
+// Makes `drawn` what newDrawnArea(bitsHeld) gives, keeping the memory of its
+// lists: a section reused every tick fills them again with about as many.
+void restartDrawnArea(DrawnArea& drawn, bool bitsHeld) {
+    drawn.whole = bitsHeld;
+    drawn.rects.clear();
+    drawn.onlyPictures = !bitsHeld;
+    drawn.pictures.clear();
+}
+
 // Handles are numbers from one counter and never reused, so a stale or
 // mistaken handle finds nothing instead of someone else's object.
 struct GdiTable {
@@ -69,7 +78,7 @@ struct GdiTable {
         // The pictures' sources go now, not when the section is reused. If
         // none was painted, nothing at all was written: the section is blank.
         if (dib->drawn.onlyPictures && dib->painted == 0) {
-            dib->drawn = newDrawnArea(false);
+            restartDrawnArea(dib->drawn, false);
         } else {
             dib->drawn.onlyPictures = false;
             dib->drawn.pictures.clear();
@@ -191,7 +200,7 @@ void DibSection::clearDrawn() {
             for (LONG y = r.top; y < r.bottom; ++y)
                 std::fill_n(const_cast<std::uint32_t*>(pixels.row(y)) + r.left, r.right - r.left, 0u);
     }
-    drawn = newDrawnArea(bitsHeld);
+    restartDrawnArea(drawn, bitsHeld);
     painted = 0;
 }
 

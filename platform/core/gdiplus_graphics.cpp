@@ -169,7 +169,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         // A recipe is made only of a picture that has none, and never of
         // the target itself, so that no picture ever holds itself.
         if (!sourceState->recipe && source != m_target->picture)
-            recipe.reset(new (std::nothrow) platform::PictureRecipe(source, key));
+            recipe = platform::shareNew<platform::PictureRecipe>(source, key);
         // With a recipe the remembered pixels are copied only once someone
         // needs them: a desktop that takes pictures shows the picture from
         // its recipe, and a DIB is drawn on straight from the memo.

@@ -205,9 +205,9 @@ std::optional<PlacedPicture> placePicture(cairo_surface_t* source, int x, int y,
         PictureState* made = pictureState(recipe->source);
         if (!made) return std::nullopt;
         made->placed = true;
-        held.reset(new (std::nothrow) PlacedSource(nullptr, recipe, made->version, width, height));
+        held = shareNew<PlacedSource>(nullptr, recipe, made->version, width, height);
     } else {
-        held.reset(new (std::nothrow) PlacedSource(source, nullptr, state->version, width, height));
+        held = shareNew<PlacedSource>(source, nullptr, state->version, width, height);
     }
     if (!held) return std::nullopt;
     const auto w = static_cast<std::uint64_t>(width);

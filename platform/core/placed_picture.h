@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/backend.h"
@@ -77,6 +79,17 @@ bool placedUnchanged(const PlacedPicture& picture);
 // status.
 cairo_status_t drawPictureOn(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source, int x,
                              int y, int width, int height);
+
+// A new shared T, or null without memory for it. The object and its count
+// share one block: hundreds are made and freed a tick.
+template <typename T, typename... Args>
+std::shared_ptr<T> shareNew(Args&&... args) {
+    try {
+        return std::make_shared<T>(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 // A 64-bit mix of `values`, for contents identified by how they were made.
 // Fingerprints have the top bit set; picture versions never do.

@@ -1,10 +1,30 @@
 #include "x11/x11_cut_pictures.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "x11/x11_platform.h"
 
 namespace platform::x11 {
+namespace {
+
+// Copies `count` pixels. A flake's shown rows are a few pixels long, too
+// short for a call to memmove to pay: 16 bytes at a time, the last block
+// ending where the row does.
+void copyPixels(const std::uint32_t* from, std::uint32_t* to, int count) {
+    if (count >= 4) {
+        for (int i = 0; i < count - 4; i += 4) std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + count - 4, from + count - 4, 16);
+        return;
+    }
+    switch (count) {
+    case 3: to[2] = from[2]; [[fallthrough]];
+    case 2: to[1] = from[1]; [[fallthrough]];
+    case 1: to[0] = from[0];
+    }
+}
+
+}  // namespace
 
 const CutPicture* CutPictures::get(const PlacedPicture& picture) {
     if (auto found = m_index.find(picture.contents); found != m_index.end()) {
@@ -51,6 +71,23 @@ void CutPictures::clear() {
     m_entries.clear();
     m_index.clear();
     m_bytes = 0;
+}
+
+void copyCut(const CutPicture& cut, POINT at, const RECT& shown, XImage& image, std::vector<XRectangle>& clip) {
+    const std::uint32_t* colours = cut.colours.data();
+    for (const XRectangle& r : cut.shown) {
+        const LONG left = at.x + r.x, top = at.y + r.y;
+        const LONG x0 = std::max<LONG>(left, shown.left), x1 = std::min<LONG>(left + r.width, shown.right);
+        const LONG y0 = std::max<LONG>(top, shown.top), y1 = std::min<LONG>(top + r.height, shown.bottom);
+        if (x0 < x1 && y0 < y1) {
+            for (LONG y = y0; y < y1; ++y)
+                copyPixels(colours + (y - top) * r.width + (x0 - left),
+                           reinterpret_cast<std::uint32_t*>(image.data + y * image.bytes_per_line) + x0, x1 - x0);
+            clip.push_back({static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(x1 - x0),
+                            static_cast<unsigned short>(y1 - y0)});
+        }
+        colours += static_cast<std::size_t>(r.width) * r.height;
+    }
 }
 
 }  // namespace platform::x11

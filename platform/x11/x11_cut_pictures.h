@@ -24,6 +24,11 @@ struct CutPicture {
     std::size_t bytes;  // what it takes of our memory, about
 };
 
+// Copies the pixels of `cut` placed at `at` into `image` (32 bits a pixel),
+// within `shown`, over what is there, and adds the rectangles they fill to
+// `clip`.
+void copyCut(const CutPicture& cut, POINT at, const RECT& shown, XImage& image, std::vector<XRectangle>& clip);
+
 class CutPictures {
 public:
     // The least recently used go first, to keep the memory for them within

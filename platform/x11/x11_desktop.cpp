@@ -10,7 +10,8 @@
 // made. Any other surface goes as its changed pixels.
 #include <algorithm>
 #include <bit>
-#include <unordered_map>
+#include <numeric>
+#include <tuple>
 
 #include "x11/x11_platform.h"
 
@@ -55,38 +56,6 @@ private:
     int m_columns, m_rows;
     std::vector<bool> m_marked;
 };
-
-// A picture at a place: the same on the desktop before and after an update
-// when contents and place are.
-struct PictureAt {
-    std::uint64_t contents;
-    LONG x, y;
-    bool operator==(const PictureAt&) const = default;
-};
-struct PictureAtHash {
-    std::size_t operator()(const PictureAt& p) const {
-        return p.contents ^ (static_cast<std::size_t>(p.x) << 32) ^ static_cast<std::size_t>(p.y);
-    }
-};
-
-// Copies the pixels of `cut` placed at `at` into `image`, within `shown`,
-// and adds the rectangles they fill to `clip`.
-void copyCut(const CutPicture& cut, POINT at, const RECT& shown, XImage& image, std::vector<XRectangle>& clip) {
-    const std::uint32_t* colours = cut.colours.data();
-    for (const XRectangle& r : cut.shown) {
-        const LONG left = at.x + r.x, top = at.y + r.y;
-        const LONG x0 = std::max<LONG>(left, shown.left), x1 = std::min<LONG>(left + r.width, shown.right);
-        const LONG y0 = std::max<LONG>(top, shown.top), y1 = std::min<LONG>(top + r.height, shown.bottom);
-        if (x0 < x1 && y0 < y1) {
-            for (LONG y = y0; y < y1; ++y)
-                std::copy_n(colours + (y - top) * r.width + (x0 - left), x1 - x0,
-                            reinterpret_cast<std::uint32_t*>(image.data + y * image.bytes_per_line) + x0);
-            clip.push_back({static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(x1 - x0),
-                            static_cast<unsigned short>(y1 - y0)});
-        }
-        colours += static_cast<std::size_t>(r.width) * r.height;
-    }
-}
 
 }  // namespace
 
@@ -173,23 +142,34 @@ void putStraightPixels(Display* display, Drawable to, GC gc, const std::uint32_t
 
 DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const std::vector<DesktopPicture>& after,
                                 int width, int height) {
-    std::unordered_map<PictureAt, int, PictureAtHash> left;  // of each picture before, those not seen after yet
-    for (const DesktopPicture& p : before) ++left[{p.contents, p.at.x, p.at.y}];
+    // A picture stays when one before was the same at the same place. The
+    // pictures before in that order, so that each one after finds its
+    // equals by a binary search; each one before is matched once at most.
+    const auto key = [](const DesktopPicture& p) { return std::tuple(p.contents, p.at.x, p.at.y); };
+    std::vector<std::size_t> sorted(before.size());
+    std::iota(sorted.begin(), sorted.end(), std::size_t{0});
+    std::sort(sorted.begin(), sorted.end(),
+              [&](std::size_t a, std::size_t b) { return key(before[a]) < key(before[b]); });
+    std::vector<bool> gone(before.size(), true);
     std::vector<bool> stays(after.size());
     for (std::size_t i = 0; i < after.size(); ++i) {
-        auto found = left.find({after[i].contents, after[i].at.x, after[i].at.y});
-        stays[i] = found != left.end() && found->second > 0;
-        if (stays[i]) --found->second;
+        const auto wanted = key(after[i]);
+        auto it = std::lower_bound(sorted.begin(), sorted.end(), wanted,
+                                   [&](std::size_t b, const auto& k) { return key(before[b]) < k; });
+        for (; it != sorted.end() && key(before[*it]) == wanted; ++it) {
+            if (!gone[*it]) continue;  // matched by an earlier one
+            gone[*it] = false;
+            stays[i] = true;
+            break;
+        }
     }
 
     DesktopUpdate update;
     RedrawnCells redrawn(width, height);
-    for (const DesktopPicture& p : before) {
-        int& count = left[{p.contents, p.at.x, p.at.y}];
-        if (count == 0) continue;  // still there
-        --count;
-        update.clear.push_back(p.shown);
-        redrawn.mark(p.shown);
+    for (std::size_t b = 0; b < before.size(); ++b) {
+        if (!gone[b]) continue;
+        update.clear.push_back(before[b].shown);
+        redrawn.mark(before[b].shown);
     }
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (stays[i] && !redrawn.touches(after[i].shown)) continue;
@@ -212,8 +192,10 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
 
     // Where each picture shows on the window, if anywhere.
     m_cutPictures.beginUpdate();
-    std::vector<DesktopPicture> after;
-    std::vector<std::pair<const PlacedPicture*, const CutPicture*>> kept;
+    std::vector<DesktopPicture>& after = m_nextPictures;
+    std::vector<std::pair<const PlacedPicture*, const CutPicture*>>& kept = m_nextCuts;
+    after.clear();
+    kept.clear();
     for (const PlacedPicture& p : pictures) {
         const CutPicture* cut = m_cutPictures.get(p);
         if (!cut) continue;
@@ -231,7 +213,8 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
         XClearArea(m_display, m_root, w.position.x + r.left, w.position.y + r.top, r.right - r.left, r.bottom - r.top,
                    False);
 
-    std::vector<XRectangle> clip;
+    std::vector<XRectangle>& clip = m_desktopClip;
+    clip.clear();
     RECT box{w.width, w.height, 0, 0};  // around the clip
     for (std::size_t i : update.draw) {
         const auto [p, cut] = kept[i];
@@ -260,7 +243,7 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
         }
     }
 
-    w.desktopPictures = std::move(after);
+    std::swap(w.desktopPictures, after);  // the old list's memory serves the next update
     w.picturesOnDesktop = true;
     w.onDesktop = true;
 }

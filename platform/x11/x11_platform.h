@@ -133,7 +133,7 @@ void putStraightPixels(Display* display, Drawable to, GC gc, const std::uint32_t
                        XRectangle part, int toX, int toY);
 
 // What the cut flake pictures may take of our memory.
-inline constexpr std::size_t kCutPicturesBudget = 8u << 20;
+inline constexpr std::size_t kCutPicturesBudget = 16u << 20;
 
 // What changes on the desktop when the pictures `before` become `after`
 // (both in drawing order): the areas to clear, where a picture went, and
@@ -240,6 +240,11 @@ private:
     GC m_desktopGc = nullptr;                 // draws the overlay's snow on the root window
     int m_desktopPixels = -1;                 // the root takes our pixels as they are: -1 not asked yet
     CutPictures m_cutPictures{kCutPicturesBudget};
+    // What each update of the desktop's snow lists again, about as much each
+    // time: kept, so that the lists' memory is reused.
+    std::vector<DesktopPicture> m_nextPictures;                                  // where each picture shows
+    std::vector<std::pair<const PlacedPicture*, const CutPicture*>> m_nextCuts;  // and its cut
+    std::vector<XRectangle> m_desktopClip;                                       // where the drawn ones show
     POINT m_origin{0, 0};    // root position of the primary monitor's corner
     XContext m_records = 0;  // X window id -> WindowRecord*
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/placed_picture.h"
@@ -51,9 +52,14 @@ TEST(PlanDesktopUpdate, ClearsWhatWentAndDrawsWhatIsNewOrUnderARedrawnPlace) {
     }
 }
 
-// A picture placed at (x, y), drawn from text rows: '#' opaque grey, 'o'
-// half-opaque grey, '+' a quarter opaque, '.' transparent.
-platform::PlacedPicture placed(std::uint64_t contents, LONG x, LONG y, const std::vector<std::string>& rows) {
+// The colour of an opaque pixel of a picture, by its place in the picture.
+using OpaqueColour = std::uint32_t (*)(int x, int y);
+
+// A picture placed at (x, y), drawn from text rows: '#' opaque (by default
+// grey), 'o' half-opaque grey, '+' a quarter opaque, '.' transparent.
+platform::PlacedPicture placed(
+    std::uint64_t contents, LONG x, LONG y, const std::vector<std::string>& rows,
+    OpaqueColour opaque = [](int, int) -> std::uint32_t { return 0xFF404040; }) {
     const int width = int(rows[0].size()), height = int(rows.size());
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
@@ -61,7 +67,7 @@ platform::PlacedPicture placed(std::uint64_t contents, LONG x, LONG y, const std
     for (int y = 0; y < height; ++y)
         for (int col = 0; col < width; ++col) {
             const char c = rows[y][col];
-            pixels[y * stride + col] = c == '#' ? 0xFF404040 : c == 'o' ? 0x80202020 : c == '+' ? 0x40101010 : 0;
+            pixels[y * stride + col] = c == '#' ? opaque(col, y) : c == 'o' ? 0x80202020 : c == '+' ? 0x40101010 : 0;
         }
     cairo_surface_mark_dirty(surface);
     auto source = std::make_shared<const platform::PlacedSource>(surface, nullptr, contents, width, height);
@@ -100,6 +106,60 @@ TEST(CutPictures, KeepsWhereAPictureShowsInStraightColoursOnce) {
     ASSERT_NE(faint, nullptr);
     EXPECT_TRUE(faint->shown.empty());
     EXPECT_GE(faint->bounds.left, faint->bounds.right);
+}
+
+// Cut pictures copied into an image, as the desktop's snow goes up: each
+// shown pixel at its place, later pictures over earlier ones, nothing past
+// the shown part, and a clip that covers exactly the pixels written. The
+// rows hold runs of 1 to 9 pixels, since runs are copied in blocks; each
+// pixel's colour tells the picture and the place in it it came from.
+TEST(CutPictures, CopiedIntoTheImageLaterOverEarlierWithinTheShownPart) {
+    constexpr std::uint32_t kUntouched = 0x12345678;
+    platform::x11::CutPictures cuts(1 << 20);
+    const platform::PlacedPicture a = placed(1, 1, 0,
+                                             {
+                                                 "#.##.###.....",
+                                                 "####.#####...",
+                                                 "#########....",
+                                             },
+                                             [](int x, int y) { return 0xFFAA0000u | y << 8 | x; });
+    const platform::PlacedPicture b = placed(2, 9, 1, {"######", "######", "######"},  // past the right edge
+                                             [](int x, int y) { return 0xFFBB0000u | y << 8 | x; });
+
+    constexpr int kWidth = 14, kHeight = 5;
+    std::vector<std::uint32_t> pixels(kWidth * kHeight, kUntouched);
+    XImage image{};
+    image.width = kWidth;
+    image.height = kHeight;
+    image.bytes_per_line = kWidth * 4;
+    image.data = reinterpret_cast<char*>(pixels.data());
+    std::vector<XRectangle> clip;
+    for (const platform::PlacedPicture* p : {&a, &b}) {
+        const platform::x11::CutPicture* cut = cuts.get(*p);
+        ASSERT_NE(cut, nullptr);
+        platform::x11::copyCut(*cut, {p->rect.left, p->rect.top}, {0, 0, kWidth, kHeight}, image, clip);
+    }
+
+    // 'A' or 'B' where that picture's own pixel for the place is, '.' where
+    // nothing was written, '?' for anything else.
+    std::vector<std::string> seen(kHeight, std::string(kWidth, '?')), clipped(kHeight, std::string(kWidth, '.'));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t p = pixels[y * kWidth + x];
+            for (const auto& [name, picture, tag] : {std::tuple('A', &a, 0xFFAAu), std::tuple('B', &b, 0xFFBBu)}) {
+                const std::uint32_t own = tag << 16 | (y - picture->rect.top) << 8 | (x - picture->rect.left);
+                if (p == own) seen[y][x] = name;
+            }
+            if (p == kUntouched) seen[y][x] = '.';
+        }
+    for (const XRectangle& r : clip)
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) clipped[y][x] = seen[y][x];
+    const std::vector<std::string> expected = {
+        ".A.AA.AAA.....", ".AAAA.AAABBBBB", ".AAAAAAAABBBBB", ".........BBBBB", "..............",
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(clipped, expected) << "the clip must cover the written pixels, and only those";
 }
 
 }  // namespace
