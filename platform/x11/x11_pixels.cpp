@@ -69,6 +69,19 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
     return changed;
 }
 
+std::vector<XRectangle> copyAreas(const SurfaceView& from, const MutableSurface& to, const std::vector<RECT>& areas) {
+    std::vector<XRectangle> copied;
+    copied.reserve(areas.size());
+    for (const RECT& area : areas) {
+        const int count = area.right - area.left;
+        for (int y = area.top; y < area.bottom; ++y)
+            std::memcpy(to.row(y) + area.left, from.row(y) + area.left, count * sizeof(std::uint32_t));
+        copied.push_back({static_cast<short>(area.left), static_cast<short>(area.top),
+                          static_cast<unsigned short>(count), static_cast<unsigned short>(area.bottom - area.top)});
+    }
+    return copied;
+}
+
 std::vector<RECT> mergeOverlapping(const std::vector<RECT>& rects, int width, int height) {
     const auto area = [](const RECT& r) {
         return static_cast<std::int64_t>(r.right - r.left) * static_cast<std::int64_t>(r.bottom - r.top);

@@ -114,6 +114,10 @@ struct MutableSurface {
 // back, or across half opacity.
 std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const MutableSurface& to,
                                           const std::vector<RECT>& areas, bool* maskChanged);
+// Copies `areas` of `from` into `to` whole, and returns them. For a surface
+// whose every drawn place changes from one update to the next, as the
+// snow's do, comparing first would find next to nothing to leave out.
+std::vector<XRectangle> copyAreas(const SurfaceView& from, const MutableSurface& to, const std::vector<RECT>& areas);
 // `rects` with those that overlap much, or touch along a side, replaced by
 // the box around them where it is no larger than they are apart: fewer
 // requests, and no more pixels. What they cover stays covered. `width` x

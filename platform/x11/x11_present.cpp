@@ -205,11 +205,14 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     w.shown = drawn.areas();
 
     // Only a window whose shapes follow its pixels needs to know whether
-    // its mask changed (see updateShapes); finding out costs a pass.
+    // its mask changed (see updateShapes); finding out costs a pass. The
+    // snow moves every flake every update: what was drawn on changed.
     const bool shaped = !toDesktop && (takesInput(record) || cutsBounding(w));
     bool maskChanged = false;
     const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w.image->data), w.image->bytes_per_line};
-    const std::vector<XRectangle> changed = copyChangedPixels(surface, shadow, areas, shaped ? &maskChanged : nullptr);
+    const std::vector<XRectangle> changed =
+        isOverlay(record) && !shaped ? copyAreas(surface, shadow, areas)
+                                     : copyChangedPixels(surface, shadow, areas, shaped ? &maskChanged : nullptr);
 
     if (toDesktop) {
         drawOnDesktop(w, changed);

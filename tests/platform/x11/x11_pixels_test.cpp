@@ -144,6 +144,23 @@ TEST(CopyChangedPixels, ComparesOnlyTheDrawnAreasAndSendsWhatChangedInThem) {
     }
 }
 
+// The snow's surface goes up area by area, unchanged pixels and all: what
+// lies outside the areas is neither copied nor sent.
+TEST(CopyAreas, CopiesAndSendsTheAreasWholeAndNothingElse) {
+    Picture before(70, 50), after(70, 50);
+    for (std::uint32_t& p : after.pixels) p = 0xFF000000 | std::uint32_t(&p - after.pixels.data());
+    const std::vector<RECT> areas = {{2, 3, 12, 8}, {40, 30, 70, 50}};
+    EXPECT_EQ(rects(platform::x11::copyAreas(after.view(), before.target(), areas)),
+              (std::vector<Rect>{{2, 3, 10, 5}, {40, 30, 30, 20}}));
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 70; ++x) {
+            const bool inside = std::any_of(areas.begin(), areas.end(), [&](const RECT& r) {
+                return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            });
+            ASSERT_EQ(before.at(x, y), inside ? after.at(x, y) : 0u) << x << "," << y;
+        }
+}
+
 std::vector<std::vector<LONG>> corners(const std::vector<RECT>& in) {
     std::vector<std::vector<LONG>> out;
     for (const RECT& r : in) out.push_back({r.left, r.top, r.right, r.bottom});
