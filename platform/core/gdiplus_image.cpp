@@ -66,73 +66,92 @@ cairo_surface_t* decodePng(IStream* stream) {
 }
 
 // Blank bitmaps come and go by the hundred a tick (each turned flake is a
-// new one), and a fresh heap block of a few kilobytes each time makes the
-// allocator sweep its small free blocks together again and again. The
-// pixels of a freed bitmap are kept instead, up to a budget, for the next
-// bitmap of the same size. Never destroyed: a bitmap held by an object that
-// outlives the program's statics still gives its pixels back when freed.
-class PixelPool {
+// new one). Each new surface costs several heap blocks, and those freed
+// make the allocator sweep its small free blocks together again and again.
+// A freed bitmap's surface is kept instead, up to a budget, for the next
+// bitmap of its size: blank, cleared only if it may have been drawn on.
+// Never destroyed: a bitmap held by an object that outlives the program's
+// statics still gives its surface back safely when freed.
+class SurfacePool {
 public:
-    // `bytes` of zeros, 16-byte aligned; null without memory.
-    unsigned char* take(std::size_t bytes) {
-        auto kept = m_free.find(bytes);
-        if (kept != m_free.end() && !kept->second.empty()) {
-            unsigned char* block = kept->second.back();
-            kept->second.pop_back();
-            m_bytes -= bytes;
-            std::memset(block + kHeader, 0, bytes);
-            return block + kHeader;
+    // A blank ARGB32 surface of the size: a kept one, or a new one
+    // (possibly a Cairo error surface).
+    cairo_surface_t* take(int width, int height) {
+        auto kept = m_free.find(sizeKey(width, height));
+        if (kept == m_free.end() || kept->second.empty()) {
+            cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+            if (cairo_surface_status(made) == CAIRO_STATUS_SUCCESS)
+                cairo_surface_set_user_data(made, &kPooledKey, this, nullptr);  // without it, only not kept
+            return made;
         }
-        auto* block = static_cast<unsigned char*>(std::calloc(bytes + kHeader, 1));
-        if (!block) return nullptr;
-        std::memcpy(block, &bytes, sizeof bytes);
-        return block + kHeader;
-    }
-    void give(unsigned char* pixels) {
-        unsigned char* block = pixels - kHeader;
-        std::size_t bytes;
-        std::memcpy(&bytes, block, sizeof bytes);
-        if (m_bytes + bytes <= kBudget) {
-            try {
-                m_free[bytes].push_back(block);
-                m_bytes += bytes;
-                return;
-            } catch (const std::bad_alloc&) {}
-        }
-        std::free(block);
+        cairo_surface_t* surface = kept->second.back();
+        kept->second.pop_back();
+        m_bytes -= bytesOf(surface);
+        return surface;
     }
 
-    static PixelPool& instance() {
-        static auto* pool = new PixelPool;
+    // Keeps `surface` if it came from take() and nobody else holds it;
+    // otherwise lets go of it.
+    void give(cairo_surface_t* surface) {
+        const std::size_t bytes = bytesOf(surface);
+        if (cairo_surface_get_user_data(surface, &kPooledKey) != this ||
+            cairo_surface_get_reference_count(surface) != 1 || m_bytes + bytes > kBudget) {
+            cairo_surface_destroy(surface);
+            return;
+        }
+        // A picture that was never drawn on, or that still owes its pixels,
+        // holds zeros.
+        const platform::PictureState* state = platform::pictureState(surface);
+        if (!state || !(state->blank || state->owed)) {
+            cairo_surface_flush(surface);
+            std::memset(cairo_image_surface_get_data(surface), 0, bytes);
+            cairo_surface_mark_dirty(surface);
+        }
+        platform::renewPictureState(surface, true);  // lets go of what made it, and of any pixels owed
+        try {
+            m_free[sizeKey(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface))].push_back(
+                surface);
+            m_bytes += bytes;
+        } catch (const std::bad_alloc&) {
+            cairo_surface_destroy(surface);
+        }
+    }
+
+    void clear() {
+        for (auto& [size, surfaces] : m_free)
+            for (cairo_surface_t* surface : surfaces) cairo_surface_destroy(surface);
+        m_free.clear();
+        m_bytes = 0;
+    }
+
+    static SurfacePool& instance() {
+        static auto* pool = new SurfacePool;
         return *pool;
     }
 
 private:
-    static constexpr std::size_t kHeader = 16;  // the block's size, and the pixels' alignment
     static constexpr std::size_t kBudget = 4u << 20;
-    std::unordered_map<std::size_t, std::vector<unsigned char*>> m_free;  // blocks by pixel bytes
+    static constexpr cairo_user_data_key_t kPooledKey{};
+
+    static std::uint64_t sizeKey(int width, int height) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) << 32 | static_cast<std::uint32_t>(height);
+    }
+    static std::size_t bytesOf(cairo_surface_t* surface) {
+        return static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
+               static_cast<std::size_t>(cairo_image_surface_get_height(surface));
+    }
+
+    std::unordered_map<std::uint64_t, std::vector<cairo_surface_t*>> m_free;  // by width and height
     std::size_t m_bytes = 0;
 };
 
-// A blank ARGB32 surface whose pixels come from the pool and go back to it.
-cairo_surface_t* blankSurface(int width, int height) {
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    if (stride <= 0 || height > INT32_MAX / stride)
-        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    unsigned char* pixels = PixelPool::instance().take(static_cast<std::size_t>(stride) * height);
-    if (!pixels) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
-    static const cairo_user_data_key_t kPixelsKey{};
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(surface, &kPixelsKey, pixels, [](void* data) {
-            PixelPool::instance().give(static_cast<unsigned char*>(data));
-        }) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        PixelPool::instance().give(pixels);
-        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    }
-    return surface;
-}
+}  // namespace
+
+void releaseSurface(cairo_surface_t* surface) { SurfacePool::instance().give(surface); }
+
+void freeKeptSurfaces() { SurfacePool::instance().clear(); }
+
+namespace {
 
 // Takes a new surface as a picture; on failure frees it, sets `status` and gives null.
 ImagePixels* adoptSurface(cairo_surface_t* surface, bool blank, Status& status) {
@@ -202,7 +221,7 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
         return;
     }
     Status status;  // a new Cairo surface is cleared to transparent
-    m_pixels = adoptSurface(blankSurface(width, height), true, status);
+    m_pixels = adoptSurface(SurfacePool::instance().take(width, height), true, status);
     SetStatus(status);
 }
 

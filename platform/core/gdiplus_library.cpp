@@ -125,8 +125,12 @@ void GdiplusShutdown(ULONG_PTR) {
     ++platform::imagingCounters().shutdowns;
     // A shut-down with nothing started is itself a call while shut down.
     if (platform::imagingCallAllowed()) --platform::startedCount;
-    // Remembered draws are of pictures that no longer exist once the last user has gone.
-    if (platform::startedCount == 0) platform::drawMemo().clear();
+    // Remembered draws are of pictures that no longer exist once the last
+    // user has gone, and no new bitmap will want a kept surface.
+    if (platform::startedCount == 0) {
+        platform::drawMemo().clear();
+        freeKeptSurfaces();
+    }
 }
 
 void* GdipAlloc(std::size_t size) {

@@ -938,6 +938,7 @@ TEST_F(PlacedPictures, PicturesMadeOfEachOtherAreFreed) {
     a.reset();
     b.reset();
     c.reset();
+    shutDown();  // which frees the surfaces kept for new bitmaps
     EXPECT_EQ(freed, 3);
 }
 
@@ -1052,6 +1053,8 @@ TEST_F(ImagingTest, CallsAfterShutdownFailAndAreCounted) {
 
 // A new bitmap is blank, even in the memory of one drawn on and freed just
 // before at the same size.
+// Freed bitmaps' memory serves new ones: drawn on and read, or drawn on
+// only, which may leave the pixels still owed.
 TEST_F(ImagingTest, ANewBitmapIsBlankWhereAnOldOneWasDrawnOn) {
     std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
     for (int round = 0; round < 3; ++round) {
@@ -1060,7 +1063,9 @@ TEST_F(ImagingTest, ANewBitmapIsBlankWhereAnOldOneWasDrawnOn) {
             bitmaps.push_back(std::make_unique<Bitmap>(6, 5));
             EXPECT_EQ(pixelsOf(*bitmaps.back()), std::vector<std::uint32_t>(30, 0)) << round << " " << i;
             Graphics(bitmaps.back().get()).DrawImage(tiny.get(), 0, 0, 6, 5);
-            ASSERT_NE(pixelsOf(*bitmaps.back()), std::vector<std::uint32_t>(30, 0));
+            if (i % 2 == 0) {
+                ASSERT_NE(pixelsOf(*bitmaps.back()), std::vector<std::uint32_t>(30, 0));
+            }
         }
     }
 }
