@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # tivorel side by side with xsnow (snow only), on the same Xvfb desktops:
-# openbox with xcompmgr, openbox alone, and a bare server. Runs are
-# interleaved (every desktop and program once, then again) so that the load
-# of a shared machine falls on both alike, and the table gives medians.
+# openbox with xcompmgr, openbox alone, and a bare server. In each run, for
+# each desktop, the programs run at the same time, each on a desktop of its
+# own: this machine moves between fast and slow states by up to half, and
+# what falls on one program then falls on the other alike. Set ONE_AT_A_TIME=1
+# to run them one after the other instead. The table gives medians of the runs.
 #   bench/x11_cpu_usage.sh <tivorel binary> [runs=3] [warm-up s=25] [measure s=30] [size=1920x1080]
 # Environment: DESKTOPS (default "composited openbox bare"), PROGRAMS
 # (default "tivorel xsnow"), OVERLAY_UPDATES (the helper built as
-# build/bench/overlay_updates).
+# build/bench/overlay_updates), ONE_AT_A_TIME.
 #
 # CPU is in percent of one core, from /proc over the measured seconds after
 # the warm-up (the snow is steady once its first row has reached the bottom,
@@ -56,21 +58,26 @@ free_display() {
     exit 1
 }
 
-# Prints: cpu of client, X server, compositor; rss; updates/s; % sent per update.
-one_run() {
+# Starts a desktop and the program `$2` on it; sets `started` to
+# "name app xvfb compositor display" (compositor 0 when there is none) and
+# adds its processes to `pids`.
+pids=()
+start() {
     local desktop=$1 name=$2
     local display
     display=$(free_display)
     Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    local xvfb=$! wm="" cm=""
+    local xvfb=$! cm=0
+    pids+=($xvfb)
     for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     if [ "$desktop" != bare ]; then
         DISPLAY=$display openbox >/dev/null 2>&1 &
-        wm=$!
+        pids+=($!)
     fi
     if [ "$desktop" = composited ]; then
         DISPLAY=$display xcompmgr >/dev/null 2>&1 &
         cm=$!
+        pids+=($cm)
     fi
     sleep 1
     if [ "$name" = tivorel ]; then
@@ -78,36 +85,74 @@ one_run() {
     else
         DISPLAY=$display xsnow "${xsnow_options[@]}" >/dev/null 2>&1 &
     fi
-    local app=$!
-    sleep "$warmup"
-    local a0 x0 c0=0 a1 x1 c1=0
-    a0=$(ticks $app); x0=$(ticks $xvfb); [ -z "$cm" ] || c0=$(ticks $cm)
-    sleep "$measure"
-    a1=$(ticks $app); x1=$(ticks $xvfb); [ -z "$cm" ] || c1=$(ticks $cm)
-    local rss
-    rss=$(rss_mib $app)
-    # Updates are counted after the CPU, not during it: the server sends
-    # the counter an event per drawn rectangle, work that would otherwise
-    # be charged to tivorel's X server figure.
-    local updates="- -"
-    if [ "$name" = tivorel ]; then
-        updates=$(DISPLAY=$display "$updates_tool" "$app" "$count_seconds" 2>/dev/null || true)
-        [ -n "$updates" ] || updates="- -"
-    fi
-    kill $app $cm $wm $xvfb 2>/dev/null || true
-    wait $app $cm $wm $xvfb 2>/dev/null || true
-    echo "$(percent $((a1 - a0))) $(percent $((x1 - x0))) $(percent $((c1 - c0))) $rss $updates"
+    pids+=($!)
+    started="$name $! $xvfb $cm $display"
 }
 
-echo "tivorel: $program; screen $size; $runs runs of ${warmup} s warm-up + ${measure} s; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+stop_all() {
+    kill "${pids[@]}" 2>/dev/null || true
+    wait "${pids[@]}" 2>/dev/null || true
+    pids=()
+}
+
+# Measures the programs `$2...` on desktops `$1`, all at once, and prints
+# a line per program: name, cpu of client, X server, compositor; rss;
+# updates/s; % sent per update.
+measure_together() {
+    trap stop_all EXIT  # it runs in a subshell of its own
+    local desktop=$1
+    shift
+    local runs_here=() name
+    for name in "$@"; do
+        start "$desktop" "$name"
+        runs_here+=("$started")
+    done
+    sleep "$warmup"
+    local before=() after=() r
+    for r in "${runs_here[@]}"; do
+        set -- $r
+        before+=("$(ticks $2) $(ticks $3) $([ "$4" = 0 ] && echo 0 || ticks $4)")
+    done
+    sleep "$measure"
+    for r in "${runs_here[@]}"; do
+        set -- $r
+        after+=("$(ticks $2) $(ticks $3) $([ "$4" = 0 ] && echo 0 || ticks $4)")
+    done
+    local i=0
+    for r in "${runs_here[@]}"; do
+        set -- $r
+        local name=$1 app=$2 display=$5
+        local b=(${before[$i]}) a=(${after[$i]})
+        local rss
+        rss=$(rss_mib $app)
+        # Updates are counted after the CPU, not during it: the server sends
+        # the counter an event per drawn rectangle, work that would otherwise
+        # be charged to tivorel's X server figure.
+        local updates="- -"
+        if [ "$name" = tivorel ]; then
+            updates=$(DISPLAY=$display "$updates_tool" "$app" "$count_seconds" 2>/dev/null || true)
+            [ -n "$updates" ] || updates="- -"
+        fi
+        echo "$name $(percent $((a[0] - b[0]))) $(percent $((a[1] - b[1]))) $(percent $((a[2] - b[2]))) $rss $updates"
+        i=$((i + 1))
+    done
+    stop_all
+}
+
+echo "tivorel: $program; screen $size; $runs runs of ${warmup} s warm-up + ${measure} s, $([ "${ONE_AT_A_TIME:-0}" = 1 ] && echo "one program at a time" || echo "the programs at the same time"); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 results=$(mktemp)
 for run in $(seq "$runs"); do
     for desktop in $desktops; do
-        for name in $programs; do
-            r=$(one_run "$desktop" "$name")
-            echo "run $run  $desktop  $name: client/X/compositor % $(echo "$r" | cut -d' ' -f1-3), RSS $(echo "$r" | cut -d' ' -f4) MiB, updates/s and % sent $(echo "$r" | cut -d' ' -f5-)"
+        if [ "${ONE_AT_A_TIME:-0}" = 1 ]; then
+            lines=$(for name in $programs; do measure_together "$desktop" "$name"; done)
+        else
+            lines=$(measure_together "$desktop" $programs)
+        fi
+        while read -r name r; do
+            set -- $r
+            echo "run $run  $desktop  $name: client/X/compositor % $1 $2 $3, RSS $4 MiB, updates/s and % sent ${*:5}"
             echo "$desktop $name $r" >>"$results"
-        done
+        done <<<"$lines"
     done
 done
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
