@@ -3,10 +3,10 @@
 
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/backend.h"
+#include "core/changed_places.h"
 #include "core/window_table.h"
 #include "headless/headless_desktop.h"
 
@@ -80,14 +80,13 @@ public:
                 std::copy(surface.row(y) + r.left, surface.row(y) + r.right,
                           shown.pixels.begin() + std::ptrdiff_t(y) * shown.width + r.left);
         };
-        if (drawn.whole || part.drawn.whole || shown.width != surface.width || shown.height != surface.height) {
+        if (shown.width != surface.width || shown.height != surface.height) {
             shown.width = surface.width;
             shown.height = surface.height;
             shown.pixels.resize(static_cast<std::size_t>(surface.width) * surface.height);
             copy({0, 0, surface.width, surface.height});
         } else {
-            for (const DrawnArea* area : {&std::as_const(part.drawn), &drawn})
-                for (const RECT& r : area->rects) copy(r);
+            for (const RECT& r : changedPlaces(part.drawn, drawn, surface.width, surface.height)) copy(r);
         }
         part.drawn = drawn.areas();
         part.asPictures = drawn.onlyPictures;

@@ -118,11 +118,6 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
 // whose every drawn place changes from one update to the next, as the
 // snow's do, comparing first would find next to nothing to leave out.
 std::vector<XRectangle> copyAreas(const SurfaceView& from, const MutableSurface& to, const std::vector<RECT>& areas);
-// `rects` with those that overlap much, or touch along a side, replaced by
-// the box around them where it is no larger than they are apart: fewer
-// requests, and no more pixels. What they cover stays covered. `width` x
-// `height` is the window's size.
-std::vector<RECT> mergeOverlapping(const std::vector<RECT>& rects, int width, int height);
 // The pixels with alpha of at least minAlpha as rectangles: one per run of
 // such pixels in a row, with identical consecutive rows merged into one
 // band (YX-banded).

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "core/changed_places.h"
 #include "x11/x11_platform.h"
 
 namespace platform::x11 {
@@ -192,16 +193,8 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     }
     if (w.picturesOnDesktop) leaveDesktop(w);
 
-    // Only where something was drawn, now or in the surface shown, can the
-    // two differ: elsewhere both are transparent.
-    std::vector<RECT> areas;
-    if (drawn.whole || w.shown.whole) {
-        areas.push_back({0, 0, surface.width, surface.height});
-    } else {
-        areas = w.shown.rects;
-        areas.insert(areas.end(), drawn.rects.begin(), drawn.rects.end());
-        areas = mergeOverlapping(areas, surface.width, surface.height);  // each compared and sent once
-    }
+    // Each place drawn on, now or in the surface shown, compared and sent once.
+    const std::vector<RECT> areas = changedPlaces(w.shown, drawn, surface.width, surface.height);
     w.shown = drawn.areas();
 
     // Only a window whose shapes follow its pixels needs to know whether
