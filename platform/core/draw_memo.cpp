@@ -38,9 +38,20 @@ std::uint64_t DrawKey::made(std::uint64_t sourceContents) const {
     return h;
 }
 
-// Every field mixed into every bit, as made() mixes them, with the source's
-// version standing for its contents.
-std::size_t DrawKeyHash::operator()(const DrawKey& key) const { return key.made(key.source); }
+// One multiply a field: the map compares whole keys anyway, so this need
+// not tell contents apart as surely as made() must, only spread them.
+std::size_t DrawKeyHash::operator()(const DrawKey& key) const {
+    const auto pair = [](int a, int b) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32 | static_cast<std::uint32_t>(b);
+    };
+    std::uint64_t h = key.source;
+    const auto mix = [&h](std::uint64_t v) { h = (std::rotl(h, 5) ^ v) * 0x9e3779b97f4a7c15ull; };
+    mix(pair(key.targetWidth, key.targetHeight));
+    mix(pair(key.x, key.y));
+    mix(pair(key.width, key.height));
+    for (double v : key.world) mix(std::bit_cast<std::uint64_t>(v));
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
 
 DrawMemo::DrawMemo(std::size_t budget) : m_budget(budget), m_last(m_entries.end()) {}
 

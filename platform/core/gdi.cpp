@@ -135,8 +135,14 @@ SurfaceView DibSection::view() const {
 }
 
 cairo_surface_t* DibSection::surface() const {
-    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits.get()), CAIRO_FORMAT_ARGB32, width,
-                                               height, width * static_cast<int>(sizeof(std::uint32_t)));
+    if (!cairoSurface) {
+        cairo_surface_t* made =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits.get()), CAIRO_FORMAT_ARGB32,
+                                                width, height, width * static_cast<int>(sizeof(std::uint32_t)));
+        if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) return made;  // an error surface, tried again next time
+        cairoSurface.reset(made);
+    }
+    return cairo_surface_reference(cairoSurface.get());
 }
 
 namespace {

@@ -29,9 +29,17 @@ struct DibSection {
     // a desktop that shows the pictures themselves never does.
     std::size_t painted = 0;
 
+    // Made at the first surface() and kept while the section lives: a tick
+    // of snow draws hundreds of flakes onto the same section.
+    struct SurfaceRelease {
+        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    };
+    mutable std::unique_ptr<cairo_surface_t, SurfaceRelease> cairoSurface{};
+
     // The pixels in display order, top row first.
     SurfaceView view() const;
-    // A new Cairo surface over `bits`, rows in memory order.
+    // A Cairo surface over `bits`, rows in memory order: a reference of the
+    // caller's own.
     cairo_surface_t* surface() const;
     // Records a drawing within `r` (display coordinates; clipped here) other
     // than a placed picture: the section no longer holds only pictures.

@@ -19,12 +19,24 @@ bool isArgbImage(cairo_surface_t* surface) {
            cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
 }
 
-// The same pixels as a pixman image, which shares them.
+// The same pixels as a pixman image, which shares them: a reference of the
+// caller's own, or null without memory. Kept with the surface, since a
+// tick of snow lays hundreds of flakes over the same one.
 pixman_image_t* pixmanImage(cairo_surface_t* surface) {
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface),
-                                    cairo_image_surface_get_height(surface),
-                                    reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
-                                    cairo_image_surface_get_stride(surface));
+    static const cairo_user_data_key_t kPixmanKey{};
+    auto* image = static_cast<pixman_image_t*>(cairo_surface_get_user_data(surface, &kPixmanKey));
+    if (!image) {
+        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, cairo_image_surface_get_width(surface),
+                                         cairo_image_surface_get_height(surface),
+                                         reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface)),
+                                         cairo_image_surface_get_stride(surface));
+        if (!image) return nullptr;
+        if (cairo_surface_set_user_data(surface, &kPixmanKey, image, [](void* kept) {
+                pixman_image_unref(static_cast<pixman_image_t*>(kept));
+            }) != CAIRO_STATUS_SUCCESS)
+            return image;  // not kept: the caller's reference is the only one
+    }
+    return pixman_image_ref(image);
 }
 
 // Lays `width` x `height` premultiplied pixels, rows `stride` bytes apart,
