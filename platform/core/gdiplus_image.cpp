@@ -1,7 +1,6 @@
 // Images: PNGs decoded from a stream, and blank ARGB bitmaps. Each holds its
 // picture as an ARGB32 Cairo surface, or none when it could not be made.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -145,14 +144,6 @@ private:
     std::size_t m_bytes = 0;
 };
 
-}  // namespace
-
-void releaseSurface(cairo_surface_t* surface) { SurfacePool::instance().give(surface); }
-
-void freeKeptSurfaces() { SurfacePool::instance().clear(); }
-
-namespace {
-
 // Takes a new surface as a picture; on failure frees it, sets `status` and gives null.
 ImagePixels* adoptSurface(cairo_surface_t* surface, bool blank, Status& status) {
     status = platform::statusFromCairo(cairo_surface_status(surface));
@@ -167,6 +158,10 @@ ImagePixels* adoptSurface(cairo_surface_t* surface, bool blank, Status& status) 
 }
 
 }  // namespace
+
+void releaseSurface(cairo_surface_t* surface) { SurfacePool::instance().give(surface); }
+
+void freeKeptSurfaces() { SurfacePool::instance().clear(); }
 
 Image::Image(IStream* stream, BOOL) {
     if (!platform::imagingCallAllowed()) {
@@ -220,7 +215,7 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
         SetStatus(InvalidParameter);
         return;
     }
-    Status status;  // a new Cairo surface is cleared to transparent
+    Status status;  // new or kept, the surface is blank
     m_pixels = adoptSurface(SurfacePool::instance().take(width, height), true, status);
     SetStatus(status);
 }

@@ -10,14 +10,14 @@
 
 namespace Gdiplus {
 
-// A premultiplied ARGB32 Cairo surface, owned. Every picture has this
-// format, whatever the PNG held, so any image can also be drawn on.
 // Lets go of a picture's surface: a blank bitmap's is kept for the next
 // bitmap of its size, if nobody else holds it.
 void releaseSurface(cairo_surface_t* surface);
 // Frees the surfaces kept for new bitmaps.
 void freeKeptSurfaces();
 
+// A premultiplied ARGB32 Cairo surface, owned. Every picture has this
+// format, whatever the PNG held, so any image can also be drawn on.
 struct ImagePixels {
     cairo_surface_t* surface;
 
