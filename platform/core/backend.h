@@ -1,8 +1,9 @@
 #pragma once
-// The one interface between the platform's shared core and a desktop. Two
-// implementations exist, chosen at link time: x11/ (the real desktop) and
-// headless/ (a virtual desktop in memory, for tests and the demo recorder).
-// Each defines platform::backend().
+// The one interface between the platform's shared core and a desktop. Three
+// implementations exist: x11/ and wayland/ (the real desktops, between which
+// the program chooses as it starts, see desktop/desktop_choice.cpp) and
+// headless/ (a virtual desktop in memory, for tests and the demo recorder,
+// linked alone).
 //
 // The core owns windows, messages, timers and input semantics; a backend
 // shows surfaces, reports the pointer and keeps time. Backends report input
@@ -135,6 +136,10 @@ public:
     virtual bool openUrl(const std::string& url) = 0;
 };
 
+// Chooses the desktop to run on, where there is a choice, and opens it:
+// what Backend::open returns, with its message.
+Backend::OpenResult openDesktop(std::string& message);
+// The desktop chosen (before openDesktop, the one it would try last).
 Backend& backend();
 
 }  // namespace platform

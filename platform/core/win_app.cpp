@@ -73,8 +73,7 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
 
 int AfxWinMain() {
     std::string message;
-    platform::Backend& backend = platform::backend();
-    switch (backend.open(message)) {
+    switch (platform::openDesktop(message)) {
     case platform::Backend::OpenResult::opened: break;
     case platform::Backend::OpenResult::alreadyRunning:
         // The user already has what they asked for: not a failure.
@@ -84,6 +83,7 @@ int AfxWinMain() {
         std::fprintf(stderr, "tivorel: %s\n", message.c_str());
         return EXIT_FAILURE;
     }
+    platform::Backend& backend = platform::backend();
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
         std::fprintf(stderr, "tivorel: no application object\n");

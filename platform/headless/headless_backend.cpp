@@ -136,6 +136,8 @@ private:
 
 }  // namespace platform::headless
 
+platform::Backend::OpenResult platform::openDesktop(std::string& message) { return backend().open(message); }
+
 platform::Backend& platform::backend() {
     static platform::headless::HeadlessBackend backend;
     return backend;

@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "core/input.h"
+#include "core/stop_signals.h"
 #include "x11/x11_platform.h"
 
 namespace platform::x11 {
@@ -19,7 +20,7 @@ using Handler = void (X11Backend::*)(XEvent&);
 }  // namespace
 
 void X11Backend::waitEvents(std::uint64_t deadline) {
-    reapChildren();
+    m_browser.reapFinished();
     // XPending sends what we queued and reads what the server sent.
     while (!XPending(m_display)) {
         if (const int signal = takeStopSignal()) {
@@ -42,7 +43,7 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
         XNextEvent(m_display, &e);
         handle(e);
     }
-    reapChildren();
+    m_browser.reapFinished();
 }
 
 void X11Backend::handle(XEvent& e) {

@@ -4,25 +4,17 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
+#include "core/stop_signals.h"
 #include "x11/x11_platform.h"
 
-namespace platform {
-
-Backend& backend() {
-    static x11::X11Backend instance;
-    return instance;
-}
-
-namespace x11 {
+namespace platform::x11 {
 namespace {
 
 int onIoError(Display*) {
@@ -41,19 +33,6 @@ int onXError(Display* display, XErrorEvent* e) {
 }
 
 }  // namespace
-
-// Set by SIGINT, SIGTERM or SIGHUP. The program then ends as if quit from
-// its panel, so that it takes its snow off the desktop on the way out.
-namespace {
-volatile std::sig_atomic_t g_stopSignal = 0;
-void onStopSignal(int signal) { g_stopSignal = signal; }
-}  // namespace
-
-int X11Backend::takeStopSignal() {
-    const int signal = g_stopSignal;
-    g_stopSignal = 0;
-    return signal;
-}
 
 // One copy per display: the first to start owns the selection
 // _TIVOREL_RUNNING with a window of its own, which is never shown. The server
@@ -82,11 +61,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     XSetErrorHandler(onXError);
     // xdg-open and the browser it starts must not keep our connection open.
     fcntl(ConnectionNumber(m_display), F_SETFD, FD_CLOEXEC);
-    // Without SA_RESTART, so that a wait for events returns at once.
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    catchStopSignals();
 
     m_screen = DefaultScreen(m_display);
     m_root = RootWindow(m_display, m_screen);
@@ -198,7 +173,7 @@ void X11Backend::close() {
     XFreeColormap(m_display, m_colormap);
     XCloseDisplay(m_display);
     m_display = nullptr;
-    reapChildren();
+    m_browser.reapFinished();
 }
 
 std::uint64_t X11Backend::now() {
@@ -234,5 +209,4 @@ bool X11Backend::windowManagerRunning() {
     return !self.empty() && static_cast<Window>(self[0]) == child;
 }
 
-}  // namespace x11
-}  // namespace platform
+}  // namespace platform::x11

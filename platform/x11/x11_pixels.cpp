@@ -4,28 +4,18 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <utility>
 
+#include "core/visible_pixels.h"
 #include "x11/x11_platform.h"
 
 namespace platform::x11 {
 namespace {
 
-bool atLeast(std::uint32_t pixel, unsigned minAlpha) { return (pixel >> 24) >= minAlpha; }
-
-// Whether none of the eight pixels from `p` reaches minAlpha. A fixed count
-// with no early exit, so that the compiler checks them as one vector: most
-// of the overlay is empty, and this skips it eight pixels at a time.
-bool noneOfEightAtLeast(const std::uint32_t* p, unsigned minAlpha) {
-    bool any = false;
-    for (int i = 0; i < 8; ++i) any |= atLeast(p[i], minAlpha);
-    return !any;
-}
-
 // Either mask that a shape is cut from changed.
 bool masksDiffer(const std::uint32_t* a, const std::uint32_t* b, int count) {
     for (int i = 0; i < count; ++i)
-        if (atLeast(a[i], 1) != atLeast(b[i], 1) || atLeast(a[i], kHalfOpaque) != atLeast(b[i], kHalfOpaque))
+        if (alphaAtLeast(a[i], 1) != alphaAtLeast(b[i], 1) ||
+            alphaAtLeast(a[i], kHalfOpaque) != alphaAtLeast(b[i], kHalfOpaque))
             return true;
     return false;
 }
@@ -83,37 +73,13 @@ std::vector<XRectangle> copyAreas(const SurfaceView& from, const MutableSurface&
 }
 
 std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned minAlpha) {
-    // Room for a few runs a row, so that a scan seldom grows its vectors.
+    // Room for a few runs a row, so that a scan seldom grows the vector.
     std::vector<XRectangle> rectangles;
     rectangles.reserve(static_cast<std::size_t>(pixels.height) * 2);
-    std::vector<std::pair<int, int>> runs, bandRuns;  // [left, right) of visible pixels
-    runs.reserve(16);
-    bandRuns.reserve(16);
-    int bandTop = 0;
-    const auto closeBand = [&](int bandEnd) {
-        for (const auto& [left, right] : bandRuns)
-            rectangles.push_back({static_cast<short>(left), static_cast<short>(bandTop),
-                                  static_cast<unsigned short>(right - left),
-                                  static_cast<unsigned short>(bandEnd - bandTop)});
-    };
-
-    for (int y = 0; y < pixels.height; ++y) {
-        const std::uint32_t* row = pixels.row(y);
-        runs.clear();
-        for (int x = 0; x < pixels.width;) {
-            while (x + 8 <= pixels.width && noneOfEightAtLeast(row + x, minAlpha)) x += 8;
-            while (x < pixels.width && !atLeast(row[x], minAlpha)) ++x;
-            const int left = x;
-            while (x < pixels.width && atLeast(row[x], minAlpha)) ++x;
-            if (x > left) runs.emplace_back(left, x);
-        }
-        if (runs != bandRuns) {
-            closeBand(y);
-            std::swap(runs, bandRuns);
-            bandTop = y;
-        }
-    }
-    closeBand(pixels.height);
+    forEachVisibleRectangle(pixels, minAlpha, [&](int left, int top, int width, int height) {
+        rectangles.push_back({static_cast<short>(left), static_cast<short>(top), static_cast<unsigned short>(width),
+                              static_cast<unsigned short>(height)});
+    });
     return rectangles;
 }
 

@@ -9,7 +9,6 @@
 //   x11_desktop.cpp  the overlay's snow drawn on the desktop when no compositor runs
 //   x11_cut_pictures.cpp  the flake pictures cut once for that
 //   x11_events.cpp   the event loop and its handler table
-//   x11_shell.cpp    opening web addresses with xdg-open
 //
 // A window's X state (X11Window) lives in the core's record of the window.
 // Events name X windows; an X context (Xlib's own lookup table, keyed by
@@ -20,6 +19,7 @@
 // coordinates differ by `m_origin` when the primary monitor is not the
 // leftmost-topmost one.
 #include "core/backend.h"
+#include "core/browser_launcher.h"
 #include "core/window_table.h"
 #include "x11/x11_cut_pictures.h"
 
@@ -163,14 +163,13 @@ public:
     std::uint64_t now() override;
     void waitEvents(std::uint64_t deadline) override;
     bool beginSystemMove(WindowRecord& w, POINT screenPoint) override;
-    bool openUrl(const std::string& url) override;
+    bool openUrl(const std::string& url) override { return m_browser.open(url); }
 
 private:
     // x11_init.cpp
     bool claimDisplay();
     std::vector<long> readProperty32(Window window, Atom property, Atom type, long maxItems);
     bool windowManagerRunning();
-    int takeStopSignal();  // a stop signal received since the last call, or 0
 
     // x11_monitor.cpp
     RECT primaryMonitor();  // root coordinates
@@ -216,9 +215,6 @@ private:
     void onClientMessage(XEvent& e);
     void reportPointer(HWND target, int rootX, int rootY);
 
-    // x11_shell.cpp
-    void reapChildren();
-
     POINT toScreen(int rootX, int rootY) const { return {rootX - m_origin.x, rootY - m_origin.y}; }
 
     Display* m_display = nullptr;
@@ -251,7 +247,7 @@ private:
     HWND m_grab = nullptr;   // our window pressed on with button 1, until release
     HWND m_under = nullptr;  // our window under the pointer, from crossing events
 
-    std::vector<pid_t> m_children;  // xdg-open processes not yet reaped
+    BrowserLauncher m_browser;
 };
 
 }  // namespace platform::x11

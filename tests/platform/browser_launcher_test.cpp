@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "x11/x11_platform.h"
+#include "core/browser_launcher.h"
 
 namespace {
 
@@ -24,23 +24,23 @@ private:
     std::string m_saved;
 };
 
-TEST(X11Shell, OpeningAnAddressSaysWhetherTheLauncherStarted) {
+TEST(BrowserLauncher, OpeningAnAddressSaysWhetherTheLauncherStarted) {
     char dir[] = "/tmp/tivorel-shell-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    platform::x11::X11Backend backend;  // starting a program needs no X connection
+    platform::BrowserLauncher launcher;
     {
         PathOf path(dir);
-        EXPECT_FALSE(backend.openUrl("https://example.org/")) << "no xdg-open on PATH";
+        EXPECT_FALSE(launcher.open("https://example.org/")) << "no xdg-open on PATH";
     }
-    const std::string launcher = std::string(dir) + "/xdg-open";
-    std::ofstream(launcher) << "#!/bin/sh\nexit 0\n";
-    chmod(launcher.c_str(), 0755);
+    const std::string script = std::string(dir) + "/xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nexit 0\n";
+    chmod(script.c_str(), 0755);
     {
         PathOf path(dir);
-        EXPECT_TRUE(backend.openUrl("https://example.org/"));
+        EXPECT_TRUE(launcher.open("https://example.org/"));
     }
     wait(nullptr);  // the launcher must be done with its file
-    unlink(launcher.c_str());
+    unlink(script.c_str());
     rmdir(dir);
 }
 

@@ -1,0 +1,193 @@
+#pragma once
+// The native Wayland backend, for compositors that offer the layer-shell
+// (KDE's KWin, sway and the other wlroots compositors). Each file covers one
+// concern:
+//   wayland_init.cpp     connection, globals, one copy per session, clock
+//   wayland_output.cpp   the output we show on: its size, and the part of it
+//                        that panels leave free
+//   wayland_window.cpp   the layer surfaces our windows are, moves
+//   wayland_present.cpp  shared-memory buffers, damage, frame callbacks,
+//                        input regions
+//   wayland_events.cpp   the event loop and the pointer
+//
+// Every window of ours is a layer surface on one output:
+//   the snow     the top layer (above windows, as X11's "above" windows
+//                are), over the whole output, with an empty input region;
+//   the mascot   the top layer, anchored bottom-right and kept clear of
+//                panels' exclusive zones (exclusive zone 0); it moves by
+//                its margins; its input region is its visible pixels;
+//   tooltips     the overlay layer, anchored top-left, placed by margins,
+//                with an empty input region.
+//
+// Coordinates: the program's screen is the output, its top-left corner at
+// (0, 0). Wayland tells no client where its surfaces are: we know the
+// output's size and the size of the part that panels leave free (from two
+// layer surfaces that are never shown, see wayland_output.cpp), and take
+// that part to start at the output's top-left corner. A mascot at margins
+// (right, bottom) then lies at (free width - right - width, free height -
+// bottom - height), exactly so when panels sit at the bottom or right.
+//
+// A window's Wayland state (WaylandWindow) lives in the core's record of the
+// window; every listener gets the record as its data.
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/backend.h"
+#include "core/browser_launcher.h"
+#include "core/window_table.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+
+namespace platform::wayland {
+
+// Two buffers let the program draw while the compositor reads the other;
+// a third and a fourth serve a compositor that holds on to both for a while.
+inline constexpr std::size_t kMostBuffers = 4;
+
+// A wl_shm buffer of a window's size, mapped on our side.
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    std::uint32_t* pixels = nullptr;
+    std::size_t bytes = 0;
+    bool busy = false;  // attached, and not released: the compositor may read it
+    DrawnArea drawn{false, {}, false, {}};  // where the pixels it holds were drawn on
+};
+
+// What a window is to the compositor (see the top of this file).
+enum class Kind { snow, mascot, tooltip };
+
+struct WaylandWindow final : BackendWindow {
+    WindowRecord* record;
+    Kind kind;
+    wl_surface* surface = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr;  // its role, while shown
+    bool configured = false;                 // the role's first configure answered: buffers may go
+    bool closed = false;                     // the compositor will not show the role again
+    int width = 0;                           // of the buffers
+    int height = 0;
+
+    std::vector<Buffer> buffers;  // at most kMostBuffers, never moved once made
+    int pending = -1;        // the buffer holding a frame not yet committed, or -1
+    DrawnArea committed{false, {}, false, {}};  // where the frame the compositor has was drawn on
+    wl_callback* frame = nullptr;  // asked with the last commit: until done, frames wait
+    bool takesInput = false;       // its input region follows its visible pixels
+    std::vector<RECT> input;       // the input region of the pending frame
+    std::vector<RECT> inputSet;    // the input region the compositor has
+    bool inputStale = true;
+
+    // Its margins from its anchors' edges: the free part's bottom-right
+    // corner for the mascot, the output's top-left corner for tooltips.
+    POINT margin{0, 0};
+    // Where the compositor has put the surface, in screen coordinates, and
+    // the moves it has not confirmed yet (each confirmed by a sync callback,
+    // in order): pointer events are relative to the place it has.
+    POINT origin{0, 0};
+    std::deque<std::pair<wl_callback*, POINT>> moves;
+};
+
+// The size of one of the two layer surfaces that measure the output.
+struct Probe {
+    zwlr_layer_surface_v1* layer = nullptr;
+    wl_surface* surface = nullptr;
+    SIZE size{0, 0};
+};
+
+class WaylandBackend final : public Backend {
+public:
+    OpenResult open(std::string& error) override;
+    void close() override;
+    SIZE screenSize() override { return m_full.size; }
+    RECT workArea() override { return {0, 0, m_free.size.cx, m_free.size.cy}; }
+    bool createWindow(WindowRecord& w, const WindowRecord* owner) override;
+    void destroyWindow(WindowRecord& w) override;
+    void moveWindow(WindowRecord& w) override;
+    void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
+    // Surfaces go up as plain pixels: nothing reads pictures here.
+    bool takesPictures() override { return false; }
+    bool showsPictures(const WindowRecord&) override { return false; }
+    void hideWindow(WindowRecord& w) override;
+    // Layer surfaces have no title for the compositor to show.
+    void setTitle(WindowRecord&) override {}
+    std::uint64_t now() override;
+    void waitEvents(std::uint64_t deadline) override;
+    // No compositor moves a layer surface for its client: the core follows
+    // the pointer, and moveWindow changes the margins.
+    bool beginSystemMove(WindowRecord&, POINT) override { return false; }
+    bool openUrl(const std::string& url) override { return m_browser.open(url); }
+
+    // Listeners' entry points (each listener gets the backend or a record).
+    void onGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
+    void onGlobalRemove(std::uint32_t name);
+    void onProbeConfigure(Probe& probe, std::uint32_t serial, int width, int height);
+    void onConfigure(WaylandWindow& w, std::uint32_t serial);
+    void onClosed(WaylandWindow& w);
+    void onFrameDone(WaylandWindow& w);
+    void onMoveDone(WaylandWindow& w);
+    void onBufferRelease(Buffer& b) { b.busy = false; }
+    void onPointerEnter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y);
+    void onPointerLeave(wl_surface* surface);
+    void onPointerMotion(wl_fixed_t x, wl_fixed_t y);
+    void onPointerButton(std::uint32_t button, std::uint32_t state);
+    void onSeatCapabilities(std::uint32_t capabilities);
+
+private:
+    // wayland_init.cpp
+    bool claimSession(std::string& error);
+    void dispatchOrExit(int result);  // ends the program when the compositor has gone
+    void roundtrip();
+
+    // wayland_output.cpp
+    void makeProbes();
+    void freeProbes();
+    void measureOutput();  // until both probes know their size
+    wl_output* chosenOutput() const;
+    void moveToNewOutput();
+
+    // wayland_window.cpp
+    static WaylandWindow& part(WindowRecord& w) { return static_cast<WaylandWindow&>(*w.backend); }
+    WaylandWindow* windowOf(wl_surface* surface);
+    void makeRole(WaylandWindow& w);
+    void dropRole(WaylandWindow& w);
+    // Sets the margins for the record's place, kept on the output (the
+    // mascot within its free part), and returns the place they give.
+    POINT setMargins(WaylandWindow& w);
+    POINT placeOf(const WaylandWindow& w) const;  // where the margins put it
+
+    // wayland_present.cpp
+    int freeBuffer(WaylandWindow& w);
+    void freeBuffers(WaylandWindow& w);
+    void commitPending(WaylandWindow& w);
+
+    wl_display* m_display = nullptr;
+    wl_registry* m_registry = nullptr;
+    wl_compositor* m_compositor = nullptr;
+    wl_shm* m_shm = nullptr;
+    zwlr_layer_shell_v1* m_layerShell = nullptr;
+    wl_seat* m_seat = nullptr;
+    wl_pointer* m_pointer = nullptr;
+    struct Output {
+        std::uint32_t name;
+        wl_output* output;
+    };
+    std::vector<Output> m_outputs;  // the first is the one we show on
+    Probe m_full;                   // exclusive zone -1: the whole output
+    Probe m_free;                   // exclusive zone 0: what panels leave free
+    bool m_outputMoved = false;     // ours went: the windows must move to the next
+
+    wl_cursor_theme* m_cursorTheme = nullptr;
+    wl_surface* m_cursorSurface = nullptr;
+
+    int m_lock = -1;  // the file whose lock keeps a second copy out
+    BrowserLauncher m_browser;
+
+    // The pointer, as the core should see it.
+    WindowRecord* m_over = nullptr;  // our window under the pointer
+    HWND m_grab = nullptr;           // pressed on with the left button, until release
+    POINT m_pointerAt{0, 0};         // screen coordinates
+};
+
+}  // namespace platform::wayland

@@ -1,0 +1,154 @@
+// Showing a surface: its changed places are copied into a wl_shm buffer
+// that the compositor is not reading, and that buffer goes with damage for
+// exactly the places that differ from the frame the compositor has. A
+// frame callback paces commits: while the compositor has not shown the last
+// frame, presents gather in the next buffer, so an output that shows
+// nothing costs the compositor nothing.
+//
+// Each buffer knows where the frame it holds was drawn on, and outside that
+// it is transparent, as every surface is outside its drawn places. So a
+// buffer catches up with a new surface by copying just the places drawn on
+// in either, however many frames it missed.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/changed_places.h"
+#include "core/visible_pixels.h"
+#include "wayland/wayland_platform.h"
+
+namespace platform::wayland {
+namespace {
+
+WaylandBackend& backendOf() { return static_cast<WaylandBackend&>(backend()); }
+
+const wl_buffer_listener kBufferListener{
+    [](void* data, wl_buffer*) { backendOf().onBufferRelease(*static_cast<Buffer*>(data)); }};
+
+const wl_callback_listener kFrameListener{[](void* data, wl_callback*, std::uint32_t) {
+    backendOf().onFrameDone(*static_cast<WaylandWindow*>(data));
+}};
+
+// Copies `places` of `from` into the buffer, clipped to it.
+void copyPlaces(const SurfaceView& from, const Buffer& to, int width, int height, const std::vector<RECT>& places) {
+    for (const RECT& p : places) {
+        const int left = std::max<int>(p.left, 0), right = std::min<int>(p.right, width);
+        const int top = std::max<int>(p.top, 0), bottom = std::min<int>(p.bottom, height);
+        if (left >= right) continue;
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(to.pixels + static_cast<std::size_t>(y) * width + left, from.row(y) + left,
+                        static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+    }
+}
+
+}  // namespace
+
+// A buffer the compositor is not reading, other than the pending one; a new
+// one while there are fewer than kMostBuffers. -1 when there is none.
+int WaylandBackend::freeBuffer(WaylandWindow& w) {
+    for (std::size_t i = 0; i < w.buffers.size(); ++i)
+        if (!w.buffers[i].busy && static_cast<int>(i) != w.pending) return static_cast<int>(i);
+    if (w.buffers.size() == kMostBuffers) return -1;
+
+    const int stride = w.width * 4;
+    const std::size_t bytes = static_cast<std::size_t>(stride) * w.height;
+    // A new file is all zeros: a transparent frame, drawn nowhere.
+    const int fd = memfd_create("tivorel-buffer", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    void* pixels = ftruncate(fd, static_cast<off_t>(bytes)) == 0
+                       ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                       : MAP_FAILED;
+    if (pixels == MAP_FAILED) {
+        ::close(fd);
+        return -1;
+    }
+    wl_shm_pool* pool = wl_shm_create_pool(m_shm, fd, static_cast<std::int32_t>(bytes));
+    ::close(fd);  // the pool and our mapping keep the memory
+    if (w.buffers.empty()) w.buffers.reserve(kMostBuffers);  // listeners hold their addresses
+    Buffer& b = w.buffers.emplace_back();
+    b.buffer = wl_shm_pool_create_buffer(pool, 0, w.width, w.height, stride, WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);
+    b.pixels = static_cast<std::uint32_t*>(pixels);
+    b.bytes = bytes;
+    wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
+    return static_cast<int>(w.buffers.size()) - 1;
+}
+
+void WaylandBackend::freeBuffers(WaylandWindow& w) {
+    for (Buffer& b : w.buffers) {
+        wl_buffer_destroy(b.buffer);
+        munmap(b.pixels, b.bytes);
+    }
+    w.buffers.clear();
+    w.pending = -1;
+}
+
+// Our ARGB32 is premultiplied, in the byte order of WL_SHM_FORMAT_ARGB8888.
+void WaylandBackend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea& drawn) {
+    WaylandWindow& w = part(record);
+    if (surface.width <= 0 || surface.height <= 0) return;
+    if (surface.width != w.width || surface.height != w.height) {
+        dropRole(w);  // a layer surface's size is set with its role
+        freeBuffers(w);
+        w.width = surface.width;
+        w.height = surface.height;
+    }
+    const int index = w.pending >= 0 ? w.pending : freeBuffer(w);
+    if (index < 0) return;  // no memory, or the compositor holds them all: the next present catches up
+    Buffer& b = w.buffers[index];
+    copyPlaces(surface, b, w.width, w.height, changedPlaces(b.drawn, drawn, w.width, w.height));
+    b.drawn = drawn.areas();
+    w.pending = index;
+
+    // Clicks on the mascot's transparent pixels go to what lies below.
+    if (w.takesInput) {
+        std::vector<RECT> input;
+        forEachVisibleRectangle(surface, 1, [&](int left, int top, int width, int height) {
+            input.push_back({left, top, left + width, top + height});
+        });
+        const auto same = [](const RECT& a, const RECT& b) {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        };
+        w.inputStale = w.inputStale || !std::equal(input.begin(), input.end(), w.inputSet.begin(), w.inputSet.end(), same);
+        w.input = std::move(input);
+    }
+
+    if (!w.layer)
+        makeRole(w);  // the frame goes once the compositor has configured the role
+    else
+        commitPending(w);
+    wl_display_flush(m_display);
+}
+
+void WaylandBackend::commitPending(WaylandWindow& w) {
+    if (w.pending < 0 || !w.configured || w.frame) return;
+    Buffer& b = w.buffers[w.pending];
+    if (w.takesInput && w.inputStale) {
+        wl_region* region = wl_compositor_create_region(m_compositor);
+        for (const RECT& r : w.input) wl_region_add(region, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        wl_surface_set_input_region(w.surface, region);
+        wl_region_destroy(region);
+        w.inputSet = w.input;
+        w.inputStale = false;
+    }
+    wl_surface_attach(w.surface, b.buffer, 0, 0);
+    for (const RECT& r : changedPlaces(w.committed, b.drawn, w.width, w.height))
+        wl_surface_damage_buffer(w.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    w.frame = wl_surface_frame(w.surface);
+    wl_callback_add_listener(w.frame, &kFrameListener, &w);
+    wl_surface_commit(w.surface);
+    b.busy = true;
+    w.committed = b.drawn;
+    w.pending = -1;
+}
+
+void WaylandBackend::onFrameDone(WaylandWindow& w) {
+    wl_callback_destroy(w.frame);
+    w.frame = nullptr;
+    commitPending(w);
+    wl_display_flush(m_display);
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,176 @@
+// Our windows as layer surfaces: the role each takes when it is shown, its
+// place by margins, and moves, which the compositor confirms in order.
+#include <algorithm>
+#include <memory>
+
+#include "wayland/wayland_platform.h"
+
+namespace platform::wayland {
+namespace {
+
+constexpr std::uint32_t kTop = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP;
+constexpr std::uint32_t kBottom = ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM;
+constexpr std::uint32_t kLeft = ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT;
+constexpr std::uint32_t kRight = ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+
+WaylandBackend& backendOf() { return static_cast<WaylandBackend&>(backend()); }
+
+const zwlr_layer_surface_v1_listener kLayerListener{
+    [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t, std::uint32_t) {
+        backendOf().onConfigure(*static_cast<WaylandWindow*>(data), serial);
+    },
+    [](void* data, zwlr_layer_surface_v1*) { backendOf().onClosed(*static_cast<WaylandWindow*>(data)); }};
+
+const wl_callback_listener kMoveListener{[](void* data, wl_callback*, std::uint32_t) {
+    backendOf().onMoveDone(*static_cast<WaylandWindow*>(data));
+}};
+
+}  // namespace
+
+WaylandWindow* WaylandBackend::windowOf(wl_surface* surface) {
+    // Our windows' surfaces carry their window; the cursor's and the probes' nothing.
+    return surface ? static_cast<WaylandWindow*>(wl_surface_get_user_data(surface)) : nullptr;
+}
+
+bool WaylandBackend::createWindow(WindowRecord& record, const WindowRecord*) {
+    auto w = std::make_unique<WaylandWindow>();
+    w->record = &record;
+    w->kind = record.tooltip ? Kind::tooltip : record.clickThrough ? Kind::snow : Kind::mascot;
+    w->takesInput = w->kind == Kind::mascot;
+    w->width = std::max<int>(record.rect.right - record.rect.left, 1);
+    w->height = std::max<int>(record.rect.bottom - record.rect.top, 1);
+    w->surface = wl_compositor_create_surface(m_compositor);
+    if (!w->surface) return false;
+    wl_surface_set_user_data(w->surface, w.get());
+    record.backend = std::move(w);
+    moveWindow(record);
+    return true;
+}
+
+// Also called for every window left when the connection closes.
+void WaylandBackend::destroyWindow(WindowRecord& record) {
+    if (!record.backend) return;
+    WaylandWindow& w = part(record);
+    if (m_over == &record) m_over = nullptr;
+    if (m_grab == record.hwnd) m_grab = nullptr;
+    dropRole(w);
+    wl_surface_destroy(w.surface);
+    for (auto& [callback, at] : w.moves) wl_callback_destroy(callback);
+    freeBuffers(w);
+    wl_display_flush(m_display);
+    record.backend.reset();
+}
+
+// The role that shows the surface, with its layer, anchors and input. The
+// compositor answers the first commit, which carries no buffer, with a
+// configure; buffers may go only after it (see onConfigure).
+void WaylandBackend::makeRole(WaylandWindow& w) {
+    struct Role {
+        std::uint32_t layer;
+        std::uint32_t anchors;
+        int exclusiveZone;
+        const char* name;
+    };
+    const Role role = w.kind == Kind::snow      ? Role{ZWLR_LAYER_SHELL_V1_LAYER_TOP, kTop | kBottom | kLeft | kRight,
+                                                       -1, "tivorel-snow"}
+                      : w.kind == Kind::mascot ? Role{ZWLR_LAYER_SHELL_V1_LAYER_TOP, kBottom | kRight, 0, "tivorel"}
+                                               : Role{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft, -1,
+                                                      "tivorel-tooltip"};
+    w.layer = zwlr_layer_shell_v1_get_layer_surface(m_layerShell, w.surface, chosenOutput(), role.layer, role.name);
+    zwlr_layer_surface_v1_add_listener(w.layer, &kLayerListener, &w);
+    zwlr_layer_surface_v1_set_size(w.layer, w.width, w.height);
+    zwlr_layer_surface_v1_set_anchor(w.layer, role.anchors);
+    zwlr_layer_surface_v1_set_exclusive_zone(w.layer, role.exclusiveZone);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer, 0);  // nothing of ours reads keys
+    w.origin = setMargins(w);
+    if (!w.takesInput) {
+        wl_region* none = wl_compositor_create_region(m_compositor);
+        wl_surface_set_input_region(w.surface, none);
+        wl_region_destroy(none);
+    }
+    w.inputStale = true;
+    w.configured = false;
+    wl_surface_commit(w.surface);
+}
+
+// Unmaps the window. Its surface goes too and a new one takes its place: a
+// surface that held a buffer may not take the role again until configured.
+void WaylandBackend::dropRole(WaylandWindow& w) {
+    if (!w.layer) return;
+    if (m_over == w.record) m_over = nullptr;
+    zwlr_layer_surface_v1_destroy(w.layer);
+    w.layer = nullptr;
+    if (w.frame) wl_callback_destroy(w.frame);
+    w.frame = nullptr;
+    wl_surface_destroy(w.surface);
+    w.surface = wl_compositor_create_surface(m_compositor);
+    wl_surface_set_user_data(w.surface, &w);
+    // The compositor reads none of them any more; what they hold stays known.
+    for (Buffer& b : w.buffers) b.busy = false;
+    w.committed = DrawnArea{false, {}, false, {}};
+    w.inputSet.clear();
+}
+
+void WaylandBackend::onConfigure(WaylandWindow& w, std::uint32_t serial) {
+    zwlr_layer_surface_v1_ack_configure(w.layer, serial);
+    w.configured = true;
+    commitPending(w);
+}
+
+// The compositor will not show this role again (its output went): the next
+// present makes a new one.
+void WaylandBackend::onClosed(WaylandWindow& w) { dropRole(w); }
+
+POINT WaylandBackend::placeOf(const WaylandWindow& w) const {
+    switch (w.kind) {
+    case Kind::snow: return {0, 0};
+    case Kind::mascot: return {m_free.size.cx - w.margin.x - w.width, m_free.size.cy - w.margin.y - w.height};
+    case Kind::tooltip: break;
+    }
+    return w.margin;
+}
+
+// The snow covers the output whatever its record says; the mascot stays in
+// the part that panels leave free, tooltips on the output.
+POINT WaylandBackend::setMargins(WaylandWindow& w) {
+    const RECT& r = w.record->rect;
+    const SIZE room = w.kind == Kind::mascot ? m_free.size : m_full.size;
+    const LONG x = std::clamp<LONG>(r.left, 0, std::max<LONG>(room.cx - w.width, 0));
+    const LONG y = std::clamp<LONG>(r.top, 0, std::max<LONG>(room.cy - w.height, 0));
+    if (w.kind == Kind::mascot) w.margin = {room.cx - w.width - x, room.cy - w.height - y};
+    if (w.kind == Kind::tooltip) w.margin = {x, y};
+    if (w.layer) zwlr_layer_surface_v1_set_margin(w.layer, w.margin.y, w.margin.x, w.margin.y, w.margin.x);
+    return placeOf(w);
+}
+
+// A move that the output's edges stop is told back to the core, so that the
+// record keeps the true place. Shown, the surface moves with this commit,
+// and the compositor has it there once it answers the sync that follows.
+void WaylandBackend::moveWindow(WindowRecord& record) {
+    WaylandWindow& w = part(record);
+    const POINT at = setMargins(w);
+    const LONG width = record.rect.right - record.rect.left, height = record.rect.bottom - record.rect.top;
+    record.rect = {at.x, at.y, at.x + width, at.y + height};
+    if (!w.layer) {
+        w.origin = at;
+        return;
+    }
+    wl_surface_commit(w.surface);
+    wl_callback* confirmed = wl_display_sync(m_display);
+    wl_callback_add_listener(confirmed, &kMoveListener, &w);
+    w.moves.emplace_back(confirmed, at);
+    wl_display_flush(m_display);
+}
+
+void WaylandBackend::onMoveDone(WaylandWindow& w) {
+    wl_callback_destroy(w.moves.front().first);
+    w.origin = w.moves.front().second;
+    w.moves.pop_front();
+}
+
+void WaylandBackend::hideWindow(WindowRecord& record) {
+    dropRole(part(record));
+    wl_display_flush(m_display);
+}
+
+}  // namespace platform::wayland
