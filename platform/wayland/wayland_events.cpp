@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 
 #include "core/input.h"
 #include "core/stop_signals.h"
@@ -35,6 +36,10 @@ const wl_pointer_listener kPointerListener{
     [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},              // axis_discrete
     nullptr,                                                             // axis_value120: version 8
 };
+
+const zwp_relative_pointer_v1_listener kRelativeListener{
+    [](void*, zwp_relative_pointer_v1*, std::uint32_t, std::uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
+       wl_fixed_t) { backendOf().onRelativeMotion(dx, dy); }};
 
 }  // namespace
 
@@ -83,7 +88,13 @@ void WaylandBackend::onSeatCapabilities(std::uint32_t capabilities) {
     if (hasPointer && !m_pointer) {
         m_pointer = wl_seat_get_pointer(m_seat);
         wl_pointer_add_listener(m_pointer, &kPointerListener, this);
+        if (m_relativePointers) {
+            m_relativePointer = zwp_relative_pointer_manager_v1_get_relative_pointer(m_relativePointers, m_pointer);
+            zwp_relative_pointer_v1_add_listener(m_relativePointer, &kRelativeListener, this);
+        }
     } else if (!hasPointer && m_pointer) {
+        if (m_relativePointer) zwp_relative_pointer_v1_destroy(m_relativePointer);
+        m_relativePointer = nullptr;
         wl_pointer_destroy(m_pointer);
         m_pointer = nullptr;
         m_over = nullptr;
@@ -111,12 +122,28 @@ void WaylandBackend::onPointerEnter(std::uint32_t serial, wl_surface* surface, w
 // While the left button is down the compositor sends every pointer event to
 // the window pressed on, and so does the core: it is the target.
 void WaylandBackend::onPointerMotion(wl_fixed_t x, wl_fixed_t y) {
-    if (!m_over && !m_grab) return;
+    if (m_grab && m_movesTold) return;  // see onRelativeMotion
     WindowRecord* relative = m_grab ? findWindow(m_grab) : m_over;
     if (!relative) return;
     const POINT origin = part(*relative).origin;
     m_pointerAt = {origin.x + wl_fixed_to_int(x), origin.y + wl_fixed_to_int(y)};
     input::pointerMoved(m_grab ? m_grab : m_over->hwnd, m_pointerAt, now());
+}
+
+// A window dragged by the pointer moves under it, and compositors disagree
+// on what the pointer's place relative to it means meanwhile: KWin gives it
+// from where the window now is, sway from where it was when pressed. How
+// far the pointer has moved since the press means the same everywhere, so
+// while pressed it is followed by relative motion where the compositor tells
+// it (KWin tells none for absolute devices: there the place is its own).
+void WaylandBackend::onRelativeMotion(wl_fixed_t dx, wl_fixed_t dy) {
+    if (!m_grab || (dx == 0 && dy == 0)) return;
+    m_movesTold = true;
+    m_movedX += wl_fixed_to_double(dx);
+    m_movedY += wl_fixed_to_double(dy);
+    m_pointerAt = {m_pressAt.x + static_cast<LONG>(std::lround(m_movedX)),
+                   m_pressAt.y + static_cast<LONG>(std::lround(m_movedY))};
+    input::pointerMoved(m_grab, m_pointerAt, now());
 }
 
 void WaylandBackend::onPointerLeave(wl_surface* surface) {
@@ -129,6 +156,9 @@ void WaylandBackend::onPointerButton(std::uint32_t button, std::uint32_t state) 
     if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
         if (!m_over) return;
         m_grab = m_over->hwnd;
+        m_pressAt = m_pointerAt;
+        m_movedX = m_movedY = 0;
+        m_movesTold = false;
         input::buttonChanged(m_grab, true, m_pointerAt, now());
         return;
     }

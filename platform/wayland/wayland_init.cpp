@@ -47,6 +47,8 @@ void WaylandBackend::onGlobal(wl_registry* registry, std::uint32_t name, const c
         m_shm = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
     else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0)
         m_layerShell = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 3));
+    else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0)
+        m_relativePointers = static_cast<zwp_relative_pointer_manager_v1*>(bind(zwp_relative_pointer_manager_v1_interface, 1));
     else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !m_seat) {
         static const wl_seat_listener seatListener{
             [](void* data, wl_seat*, std::uint32_t capabilities) {
@@ -72,6 +74,13 @@ void WaylandBackend::onGlobal(wl_registry* registry, std::uint32_t name, const c
 }
 
 Backend::OpenResult WaylandBackend::open(std::string& error) {
+    // libwayland looks for a socket named without a path in the runtime
+    // directory, and complains on stderr itself when there is none.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (displayName().front() != '/' && !(runtime && *runtime)) {
+        error = "cannot connect to the Wayland compositor \"" + displayName() + "\": XDG_RUNTIME_DIR is not set";
+        return OpenResult::failed;
+    }
     m_display = wl_display_connect(nullptr);
     if (!m_display) {
         error = "cannot connect to the Wayland compositor \"" + displayName() + "\"";
@@ -134,6 +143,8 @@ void WaylandBackend::close() {
     if (m_cursorTheme) wl_cursor_theme_destroy(m_cursorTheme);
     m_cursorSurface = nullptr;
     m_cursorTheme = nullptr;
+    if (m_relativePointer) zwp_relative_pointer_v1_destroy(m_relativePointer);
+    if (m_relativePointers) zwp_relative_pointer_manager_v1_destroy(m_relativePointers);
     if (m_pointer) wl_pointer_destroy(m_pointer);
     if (m_seat) wl_seat_destroy(m_seat);
     for (const Output& o : m_outputs) wl_output_destroy(o.output);
@@ -143,6 +154,8 @@ void WaylandBackend::close() {
     wl_registry_destroy(m_registry);
     wl_display_flush(m_display);
     wl_display_disconnect(m_display);
+    m_relativePointer = nullptr;
+    m_relativePointers = nullptr;
     m_pointer = nullptr;
     m_seat = nullptr;
     m_outputs.clear();

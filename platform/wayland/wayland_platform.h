@@ -40,6 +40,7 @@
 #include "core/backend.h"
 #include "core/browser_launcher.h"
 #include "core/window_table.h"
+#include "relative-pointer-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
@@ -132,6 +133,7 @@ public:
     void onPointerLeave(wl_surface* surface);
     void onPointerMotion(wl_fixed_t x, wl_fixed_t y);
     void onPointerButton(std::uint32_t button, std::uint32_t state);
+    void onRelativeMotion(wl_fixed_t dx, wl_fixed_t dy);
     void onSeatCapabilities(std::uint32_t capabilities);
 
 private:
@@ -169,6 +171,8 @@ private:
     zwlr_layer_shell_v1* m_layerShell = nullptr;
     wl_seat* m_seat = nullptr;
     wl_pointer* m_pointer = nullptr;
+    zwp_relative_pointer_manager_v1* m_relativePointers = nullptr;
+    zwp_relative_pointer_v1* m_relativePointer = nullptr;
     struct Output {
         std::uint32_t name;
         wl_output* output;
@@ -188,6 +192,12 @@ private:
     WindowRecord* m_over = nullptr;  // our window under the pointer
     HWND m_grab = nullptr;           // pressed on with the left button, until release
     POINT m_pointerAt{0, 0};         // screen coordinates
+    // While pressed, where the press was and how far the pointer has moved
+    // since, as relative motion tells it (see onRelativeMotion).
+    POINT m_pressAt{0, 0};
+    double m_movedX = 0;
+    double m_movedY = 0;
+    bool m_movesTold = false;  // relative motion came during this press
 };
 
 }  // namespace platform::wayland

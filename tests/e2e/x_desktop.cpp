@@ -19,14 +19,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "program.h"
 #include "sway.h"
-
-extern char** environ;
 
 namespace e2e {
 namespace {
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Windows come and go under the tests' feet (frames, tooltips); a request
 // about one that is gone must not end the test program.
@@ -97,69 +94,11 @@ Window findWindow(Display* d, Window w, const std::function<bool(Window)>& match
 
 }  // namespace
 
-bool eventually(const std::function<bool()>& done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        sleepMs(20);
-    }
-    return true;
-}
 
 // ---- Process -------------------------------------------------------------
 
-Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& stderrPath, const std::string& stdoutPath) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string key = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
-        for (const std::string& given : env) replaced = replaced || given.starts_with(key);
-        if (!replaced) environment.push_back(entry);
-    }
-    for (const std::string& given : env)
-        if (given.back() != '=')  // "NAME=" removes NAME
-            environment.push_back(given);
 
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.empty() ? "/dev/null" : stderrPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int error = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
-}
-
-Process::~Process() {
-    if (waitExit(0) != -1) return;
-    kill(m_pid, SIGTERM);
-    if (waitExit(3000) == -1) {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-    }
-}
-
-int Process::waitExit(int ms) {
-    eventually(
-        [&] {
-            if (m_exit != -1) return true;
-            int status;
-            if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
-            m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return true;
-        },
-        ms);
-    return m_exit;
-}
 
 // ---- Desktop -------------------------------------------------------------
 
@@ -178,7 +117,7 @@ void PrintTo(Session session, std::ostream* os) { *os << sessionName(session); }
 
 Desktop::Desktop(Session session) {
     if (session == Session::Sway) {
-        m_sway = std::make_unique<Sway>(kWidth, kHeight);
+        m_sway = std::make_unique<Sway>(kWidth, kHeight, Sway::XWayland::on);
         m_name = m_sway->xDisplay();
         if (!(m_display = XOpenDisplay(m_name.c_str())))
             throw std::runtime_error("cannot open XWayland's display " + m_name);
@@ -243,7 +182,6 @@ Desktop::~Desktop() {
     if (m_display) XCloseDisplay(m_display);
     m_server.reset();
     m_sway.reset();
-    if (!m_tempDir.empty()) std::filesystem::remove_all(m_tempDir);
 }
 
 Rect Desktop::workArea() const { return {0, 0, kWidth, m_sway ? kHeight : kHeight - kPanel}; }
@@ -255,30 +193,8 @@ void Desktop::stopServer() {
 }
 
 void Desktop::startProgram() {
-    char dir[] = "/tmp/tivorel-e2e-XXXXXX";
-    if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
-    m_tempDir = dir;
-    const std::string opener = m_tempDir + "/xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/urls\"\n";
-    chmod(opener.c_str(), 0755);
-    const char* path = std::getenv("PATH");
-    m_program = std::make_unique<Process>(
-        std::vector<std::string>{TIVOREL_PROGRAM},
-        std::vector<std::string>{"DISPLAY=" + m_name, "PATH=" + m_tempDir + ":" + (path ? path : "/usr/bin:/bin")},
-        m_tempDir + "/stderr");
-}
-
-std::string Desktop::programErrors() const {
-    std::ostringstream text;
-    text << std::ifstream(m_tempDir + "/stderr").rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Desktop::openedUrls() const {
-    std::vector<std::string> urls;
-    std::ifstream file(m_tempDir + "/urls");
-    for (std::string line; std::getline(file, line);) urls.push_back(line);
-    return urls;
+    // X11, even inside a Wayland session.
+    m_program = std::make_unique<Program>(std::vector<std::string>{"DISPLAY=" + m_name, "WAYLAND_DISPLAY="});
 }
 
 Window Desktop::findProgramWindow(int width, int height) const {
@@ -380,9 +296,8 @@ bool Desktop::takePress(Window w) {
 }
 
 void Desktop::showNativeWindow() {
-    const std::string presses = m_tempDir + "/native-presses";
-    m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{TIVOREL_SOLID_WINDOW, presses},
-                                                  m_sway->waylandEnv(), m_tempDir + "/native-errors"));
+    m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{TIVOREL_SOLID_WINDOW},
+                                                  m_sway->waylandEnv()));
     if (!eventually([&] {
             return m_sway->message({"-t", "get_tree"}).find("\"app_id\": \"tivorel-e2e-solid\"") != std::string::npos;
         }))

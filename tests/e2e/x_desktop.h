@@ -4,40 +4,18 @@
 // xcompmgr, a 40 px panel at the bottom; or XWayland under a headless sway.
 // And the tivorel program on it.
 #include <X11/Xlib.h>
-#include <sys/types.h>
 
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "geometry.h"
+#include "process.h"
+#include "program.h"
+
 namespace e2e {
-
-// Polls `done` until it holds or `ms` milliseconds pass.
-bool eventually(const std::function<bool()>& done, int ms = 8000);
-
-// A child process, ended (SIGTERM) and reaped when the object goes.
-class Process {
-public:
-    // `env` entries ("NAME=value") replace or add to the inherited environment.
-    // stderr and stdout go to the files given, or are dropped.
-    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-            const std::string& stderrPath = {}, const std::string& stdoutPath = {});
-    ~Process();
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    pid_t pid() const { return m_pid; }
-    // The exit code once the process has ended within `ms`: its status, or
-    // 128 + the signal that killed it; -1 while it still runs.
-    int waitExit(int ms);
-
-private:
-    pid_t m_pid = -1;
-    int m_exit = -1;
-};
 
 // BareWithoutShm: a server without MIT-SHM, as a remote display looks.
 // Sway: XWayland in a Wayland session, with no panel.
@@ -45,15 +23,6 @@ enum class Session { Bare, BareWithoutShm, Openbox, OpenboxComposited, Sway };
 std::string sessionName(Session session);
 // Test names and failures show the session by its name.
 void PrintTo(Session session, std::ostream* os);
-
-struct Point {
-    int x, y;
-};
-
-struct Rect {
-    int x, y, width, height;
-    bool operator==(const Rect&) const = default;
-};
 
 class Sway;
 
@@ -74,9 +43,9 @@ public:
 
     // The program, with a stand-in xdg-open first on PATH.
     void startProgram();
-    Process& program() { return *m_program; }
-    std::string programErrors() const;            // what it wrote to stderr
-    std::vector<std::string> openedUrls() const;  // what the stand-in xdg-open got
+    Process& program() { return m_program->process(); }
+    std::string programErrors() const { return m_program->errors(); }
+    std::vector<std::string> openedUrls() const { return m_program->openedUrls(); }
 
     // Viewable windows of the program (class "tivorel"), by size or name.
     Window findProgramWindow(int width, int height) const;
@@ -127,10 +96,9 @@ private:
     std::unique_ptr<Sway> m_sway;  // or an Xvfb:
     std::unique_ptr<Process> m_server;
     std::vector<std::unique_ptr<Process>> m_helpers;  // window manager, compositor, native window
-    std::unique_ptr<Process> m_program;
+    std::unique_ptr<Program> m_program;
     Display* m_display = nullptr;
     std::string m_name;
-    std::string m_tempDir;
     std::vector<Atom> m_monitors;  // names of the monitors set by setMonitors
 };
 

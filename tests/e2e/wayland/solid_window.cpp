@@ -1,5 +1,11 @@
 // A native Wayland window of one colour, the green of the X11 test windows,
-// with an app_id that names it to the compositor.
+// with an app_id that names it to the compositor. It asks to be maximized
+// (KWin then covers the work area with it; sway tiles it all the same), and
+// prints every pointer event it gets on stdout, `enter X Y`, `leave`,
+// `press X Y` and `release X Y` in its own pixels: the only sure sign that
+// a click reached a native window. Its first line, `shown`, comes once the
+// compositor has its first frame.
+#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -21,8 +27,12 @@ struct Client {
     xdg_wm_base* wmBase = nullptr;
     wl_surface* surface = nullptr;
     wl_buffer* buffer = nullptr;
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+    wl_fixed_t x = 0, y = 0;
     int width = 400;
     int height = 300;
+    bool configured = false;
     bool closed = false;
 };
 
@@ -34,6 +44,8 @@ void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
         c->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0)
         c->wmBase = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+    else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !c->seat)
+        c->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
 }
 void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener kRegistry{onGlobal, onGlobalRemove};
@@ -69,6 +81,7 @@ void onSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) 
     wl_surface_attach(c->surface, c->buffer, 0, 0);
     wl_surface_damage(c->surface, 0, 0, c->width, c->height);
     wl_surface_commit(c->surface);
+    c->configured = true;
 }
 const xdg_surface_listener kSurface{onSurfaceConfigure};
 
@@ -81,6 +94,43 @@ void onToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int
 }
 void onToplevelClose(void* data, xdg_toplevel*) { static_cast<Client*>(data)->closed = true; }
 const xdg_toplevel_listener kToplevel{onToplevelConfigure, onToplevelClose, nullptr, nullptr};  // bound as version 1
+
+void say(const char* what, const Client* c) {
+    if (c)
+        std::printf("%s %d %d\n", what, wl_fixed_to_int(c->x), wl_fixed_to_int(c->y));
+    else
+        std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+const wl_pointer_listener kPointer{
+    [](void* data, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+        auto* c = static_cast<Client*>(data);
+        c->x = x;
+        c->y = y;
+        say("enter", c);
+    },
+    [](void*, wl_pointer*, std::uint32_t, wl_surface*) { say("leave", nullptr); },
+    [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        auto* c = static_cast<Client*>(data);
+        c->x = x;
+        c->y = y;
+    },
+    [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
+        if (button == BTN_LEFT) say(state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release", static_cast<Client*>(data));
+    },
+    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},  // axis
+    nullptr, nullptr, nullptr, nullptr, nullptr};                        // version 5 and later
+
+const wl_seat_listener kSeat{
+    [](void* data, wl_seat* seat, std::uint32_t capabilities) {
+        auto* c = static_cast<Client*>(data);
+        if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !c->pointer) {
+            c->pointer = wl_seat_get_pointer(seat);
+            wl_pointer_add_listener(c->pointer, &kPointer, c);
+        }
+    },
+    nullptr};  // name: version 2
 
 }  // namespace
 
@@ -98,6 +148,7 @@ int main() {
         return 1;
     }
     xdg_wm_base_add_listener(c.wmBase, &kWmBase, &c);
+    if (c.seat) wl_seat_add_listener(c.seat, &kSeat, &c);
 
     c.surface = wl_compositor_create_surface(c.compositor);
     xdg_surface* surface = xdg_wm_base_get_xdg_surface(c.wmBase, c.surface);
@@ -106,8 +157,12 @@ int main() {
     xdg_toplevel_add_listener(toplevel, &kToplevel, &c);
     xdg_toplevel_set_app_id(toplevel, "tivorel-e2e-solid");
     xdg_toplevel_set_title(toplevel, "solid");
+    xdg_toplevel_set_maximized(toplevel);
     wl_surface_commit(c.surface);
 
+    while (!c.configured && wl_display_dispatch(display) != -1) {}
+    wl_display_roundtrip(display);
+    say("shown", nullptr);
     while (!c.closed && wl_display_dispatch(display) != -1) {}
     return 0;
 }

@@ -1,0 +1,65 @@
+#pragma once
+// A headless Wayland compositor for end-to-end tests, run as the
+// unprivileged user kUser (compositors refuse root) with its own runtime
+// directory. The pointer is a device of the compositor's own seat, moved
+// and pressed through its normal input path, as a user's mouse is.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "process.h"
+
+namespace e2e {
+
+class Compositor {
+public:
+    static constexpr const char* kUser = "tivorel-e2e";
+
+    virtual ~Compositor();
+
+    // What a native Wayland client needs in its environment to reach it.
+    virtual std::vector<std::string> waylandEnv() const;
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    void pointerTo(int x, int y);
+    void button(bool pressed);
+
+    // 0xRRGGBB pixels of the output, row by row; empty when this compositor
+    // cannot take screenshots.
+    virtual bool takesScreenshots() const = 0;
+    virtual std::vector<std::uint32_t> grab(Rect rect) const = 0;
+
+protected:
+    Compositor(const std::string& name, int width, int height);
+    // Waits for the compositor's socket and gives its seat the pointer.
+    void startPointer();
+    // Runs a program of the session to its end; throws when it fails. Returns its output.
+    std::string run(const std::vector<std::string>& argv) const;
+    // argv, run as kUser when we are root.
+    std::vector<std::string> asUser(std::vector<std::string> argv) const;
+    // Makes a file or directory the compositor's user's.
+    void giveToUser(const std::string& path) const;
+
+    std::string m_dir;         // configuration, logs and screenshots
+    std::string m_runtimeDir;  // XDG_RUNTIME_DIR, owned by the compositor's user
+    int m_width;
+    int m_height;
+    std::unique_ptr<Process> m_compositor;
+
+private:
+    void command(const std::string& line);
+
+    std::unique_ptr<Process> m_pointer;
+    int m_commands = -1;  // the pointer's FIFO
+    int m_done = 0;       // commands it has carried out
+};
+
+// A file's text; "" when it is not there.
+std::string readFile(const std::string& path);
+// 0xRRGGBB pixels of a binary PPM of `rect`'s size; empty if it is not one.
+std::vector<std::uint32_t> readPpm(const std::string& path, Rect rect);
+
+}  // namespace e2e

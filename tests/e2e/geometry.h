@@ -1,0 +1,14 @@
+#pragma once
+// Places on the screen, in pixels, for end-to-end tests.
+namespace e2e {
+
+struct Point {
+    int x, y;
+};
+
+struct Rect {
+    int x, y, width, height;
+    bool operator==(const Rect&) const = default;
+};
+
+}  // namespace e2e

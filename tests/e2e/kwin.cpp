@@ -1,0 +1,61 @@
+#include "kwin.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace e2e {
+
+KWin::KWin(int width, int height) : Compositor("kwin", width, height) {
+    const std::string bin = m_dir + "/bin", home = m_dir + "/home";
+    std::filesystem::create_directories(bin);
+    // Still named kwin_wayland: its Qt platform plugin checks.
+    std::filesystem::copy_file("/usr/bin/kwin_wayland", bin + "/kwin_wayland");
+    chmod((bin + "/kwin_wayland").c_str(), 0755);
+    std::filesystem::create_directories(home);
+    giveToUser(home);  // its settings go there
+
+    const std::string start = "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" > " + m_runtimeDir + "/bus; exec " + bin +
+                              "/kwin_wayland --virtual --width " + std::to_string(width) + " --height " +
+                              std::to_string(height) + " --socket wayland-kde";
+    m_compositor = std::make_unique<Process>(
+        asUser({"dbus-run-session", "--", "sh", "-c", start}),
+        std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + m_runtimeDir, "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",
+                                 "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1", "DISPLAY=", "WAYLAND_DISPLAY=",
+                                 "DBUS_SESSION_BUS_ADDRESS="},
+        m_dir + "/kwin.log");
+    const bool started = eventually(
+        [&] {
+            if (m_compositor->waitExit(0) != -1) return true;  // ended: told below
+            const std::string bus = readFile(m_runtimeDir + "/bus");
+            if (bus.empty() || bus.back() != '\n' || !std::filesystem::exists(m_runtimeDir + "/wayland-kde")) return false;
+            m_bus = bus.substr(0, bus.size() - 1);
+            return true;
+        },
+        20000);
+    if (!started || m_bus.empty()) throw std::runtime_error("KWin did not start: " + readFile(m_dir + "/kwin.log"));
+    startPointer();
+}
+
+std::vector<std::string> KWin::waylandEnv() const {
+    std::vector<std::string> env = Compositor::waylandEnv();
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + m_bus);
+    return env;
+}
+
+// The virtual backend of KWin 6 takes none.
+bool KWin::takesScreenshots() const {
+    return run(asUser({"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                       "org.freedesktop.DBus.Introspectable.Introspect"}))
+               .find("CaptureWorkspace") != std::string::npos;
+}
+
+std::vector<std::uint32_t> KWin::grab(Rect rect) const {
+    const std::string path = m_runtimeDir + "/grab.ppm";  // the user's to write
+    run(asUser({TIVOREL_KWIN_SCREENSHOT, path, std::to_string(rect.x), std::to_string(rect.y),
+                std::to_string(rect.width), std::to_string(rect.height)}));
+    return readPpm(path, rect);
+}
+
+}  // namespace e2e

@@ -1,0 +1,22 @@
+#pragma once
+// A headless KWin (KDE's Wayland compositor, its virtual backend) in a D-Bus
+// session of its own, with screenshots through its ScreenShot2 interface
+// where it offers one. The installed binary carries a file capability that
+// an unprivileged user may not take up here; a copy of it has none.
+#include "compositor.h"
+
+namespace e2e {
+
+class KWin final : public Compositor {
+public:
+    KWin(int width, int height);
+
+    std::vector<std::string> waylandEnv() const override;  // with its D-Bus session
+    bool takesScreenshots() const override;
+    std::vector<std::uint32_t> grab(Rect rect) const override;
+
+private:
+    std::string m_bus;  // DBUS_SESSION_BUS_ADDRESS of its session
+};
+
+}  // namespace e2e

@@ -1,0 +1,350 @@
+// The tivorel program as a native Wayland client, on compositors that offer
+// the layer-shell: sway with XWayland off (so that nothing else could show
+// it) and KWin, each with a 40 px panel along the bottom whose exclusive
+// zone the rabbits must keep clear of. Below the program lie native windows
+// that log every pointer event they get, opened before it and after it:
+// only they can tell whether a click went through the snow.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "compositor.h"
+#include "kwin.h"
+#include "program.h"
+#include "sway.h"
+#include "tivorel_site_url.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kPanel = 40;
+constexpr std::uint32_t kGreen = 0x00ff00;
+constexpr std::uint32_t kPanelGrey = 0x303030;
+constexpr std::uint32_t kTooltipYellow = 0xffffe1;
+// Where the mascot belongs: the bottom-right corner of what the panel leaves.
+constexpr Rect kHome{kWidth - 400, kHeight - kPanel - 240, 400, 240};
+
+// Panel icons, in the mascot's own coordinates (centres of their boxes).
+constexpr int kIconY = 14;
+constexpr int kForumIconX = 347;
+constexpr int kHomeIconX = 367;
+constexpr int kCloseIconX = 387;
+
+enum class Native { Sway, KWin };
+
+std::unique_ptr<Compositor> startCompositor(Native kind) {
+    if (kind == Native::Sway) return std::make_unique<Sway>(kWidth, kHeight, Sway::XWayland::off);
+    return std::make_unique<KWin>(kWidth, kHeight);
+}
+
+std::string nativeName(Native kind) { return kind == Native::Sway ? "Sway" : "KWin"; }
+void PrintTo(Native kind, std::ostream* os) { *os << nativeName(kind); }
+
+// A helper client whose stdout is kept in a file of its own.
+class Client {
+public:
+    Client(const Compositor& compositor, std::vector<std::string> argv) {
+        char dir[] = "/tmp/tivorel-client-XXXXXX";
+        if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
+        m_dir = dir;
+        m_process = std::make_unique<Process>(argv, compositor.waylandEnv(), m_dir + "/err", m_dir + "/out");
+    }
+    ~Client() {
+        m_process.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> lines;
+        std::ifstream file(m_dir + "/out");
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        return lines;
+    }
+    // Waits for a line that starts with `what`, after those seen by earlier calls.
+    bool says(const std::string& what, int ms = 8000) {
+        return eventually(
+            [&] {
+                const std::vector<std::string> all = lines();
+                for (; m_seen < all.size(); ++m_seen)
+                    if (all[m_seen].starts_with(what)) {
+                        ++m_seen;
+                        return true;
+                    }
+                return false;
+            },
+            ms);
+    }
+    std::string errors() const { return readFile(m_dir + "/err"); }
+
+private:
+    std::string m_dir;
+    std::unique_ptr<Process> m_process;
+    std::size_t m_seen = 0;
+};
+
+class TivorelNativeOnWayland : public ::testing::TestWithParam<Native> {
+protected:
+    void SetUp() override {
+        compositor = startCompositor(GetParam());
+        panel = std::make_unique<Client>(*compositor, std::vector<std::string>{TIVOREL_PANEL, std::to_string(kPanel)});
+        ASSERT_TRUE(panel->says("ready")) << panel->errors();
+        before = openNativeWindow();
+        start();
+        if (!compositor->takesScreenshots()) return;
+        // The rabbits cover part of the mascot, the rest shows the green below.
+        ASSERT_TRUE(eventually([&] {
+            const double share = greenShare(kHome);
+            return share > 0.3 && share < 0.95;
+        })) << "green share " << greenShare(kHome) << "\n" << program->errors();
+    }
+
+    void start() {
+        std::vector<std::string> env = compositor->waylandEnv();
+        env.push_back("DISPLAY=");  // nothing but the native backend could show it
+        program = std::make_unique<Program>(env);
+    }
+    std::unique_ptr<Client> openNativeWindow() {
+        auto window = std::make_unique<Client>(*compositor, std::vector<std::string>{TIVOREL_SOLID_WINDOW});
+        if (!window->says("shown")) throw std::runtime_error("the native window did not show: " + window->errors());
+        return window;
+    }
+
+    double share(Rect part, std::uint32_t colour) {
+        const std::vector<std::uint32_t> pixels = compositor->grab(part);
+        return pixels.empty() ? 0.0
+                              : static_cast<double>(std::count(pixels.begin(), pixels.end(), colour)) / pixels.size();
+    }
+    double greenShare(Rect part) { return share(part, kGreen); }
+    Rect mascotPart(Rect mascot, int x, int y, int width, int height) {
+        return {mascot.x + x, mascot.y + y, width, height};
+    }
+    // The mascot's top-left corner holds nothing but the hover panel.
+    bool cornerClear(Rect mascot = kHome) { return greenShare(mascotPart(mascot, 2, 2, 24, 24)) == 1.0; }
+    bool panelShown(Rect mascot = kHome) { return greenShare(mascotPart(mascot, 2, 2, 24, 24)) == 0.0; }
+
+    // A point on a rabbit, clear of the icons: opaque in two frames apart.
+    Point rabbitPoint(Rect mascot = kHome) {
+        const Rect lower{mascot.x, mascot.y + 120, mascot.width, 120};
+        const std::vector<std::uint32_t> first = compositor->grab(lower);
+        eventually([] { return false; }, 300);
+        const std::vector<std::uint32_t> second = compositor->grab(lower);
+        const auto opaqueAround = [&](int cx, int cy) {
+            for (int y = cy - 6; y <= cy + 6; ++y)
+                for (int x = cx - 6; x <= cx + 6; ++x)
+                    if (first[y * lower.width + x] == kGreen || second[y * lower.width + x] == kGreen) return false;
+            return true;
+        };
+        for (int y = 10; y < lower.height - 10; y += 4)
+            for (int x = 10; x < lower.width - 10; x += 4)
+                if (opaqueAround(x, y)) return {lower.x + x, lower.y + y};
+        ADD_FAILURE() << "no opaque rabbit pixels on the mascot";
+        return {0, 0};
+    }
+    void moveTo(Point p) { compositor->pointerTo(p.x, p.y); }
+    void click() {
+        compositor->button(true);
+        compositor->button(false);
+    }
+    void hoverAt(Point p, Rect mascot = kHome) {
+        moveTo(p);
+        ASSERT_TRUE(eventually([&] { return panelShown(mascot); })) << "the hover panel did not show";
+    }
+    void moveToIcon(int iconX, Rect mascot = kHome) { moveTo({mascot.x + iconX, mascot.y + kIconY}); }
+    // The tooltip's yellow in the box below and right of the pointer.
+    bool tooltipNear(Point p) {
+        const Rect box{std::min(p.x, kWidth - 200), p.y + 8, 200, 40};
+        return share(box, kTooltipYellow) > 0.05;
+    }
+
+    std::unique_ptr<Compositor> compositor;
+    std::unique_ptr<Client> panel;
+    std::unique_ptr<Client> before;  // opened before the program
+    std::unique_ptr<Program> program;
+};
+
+// The mascot in the corner above the panel, above a native window opened
+// after it too, and the snow over that window.
+TEST_P(TivorelNativeOnWayland, ShowsInTheCornerClearOfThePanelAndAboveWindowsOpenedLater) {
+    if (!compositor->takesScreenshots()) GTEST_SKIP() << "this compositor takes no screenshots";
+    EXPECT_TRUE(eventually([&] { return cornerClear(); }));
+    // The rabbits stand on the panel's top edge, and the panel stays whole.
+    EXPECT_LT(greenShare({kHome.x, kHome.y + 200, 400, 40}), 0.9);
+    EXPECT_GT(share({kHome.x, kHeight - kPanel, 400, kPanel}, kPanelGrey), 0.8);
+
+    const std::unique_ptr<Client> after = openNativeWindow();
+    EXPECT_TRUE(eventually([&] {
+        const double share = greenShare(kHome);
+        return share > 0.3 && share < 0.95;
+    })) << "green share on the mascot " << greenShare(kHome);
+    // Flakes are the pixels that are not green; the snow starts at the top.
+    const Rect sky{0, 0, kWidth, 300};
+    EXPECT_TRUE(eventually([&] {
+        const double share = greenShare(sky);
+        return share > 0.5 && share < 0.999;
+    })) << "green share under the snow " << greenShare(sky);
+    EXPECT_EQ(program->errors(), "");
+}
+
+// Through the snow and the mascot's transparent pixels, to the native window
+// opened before the program and then to one opened after it, which covers
+// the first; never through a rabbit.
+TEST_P(TivorelNativeOnWayland, ClicksReachNativeWindowsOpenedBeforeAndAfterButNotThroughRabbits) {
+    const Point snow{kHome.x - 300, kHome.y - 200}, corner{kHome.x + 8, kHome.y + 8};
+    std::unique_ptr<Client> after;
+    for (Client* window : {before.get(), static_cast<Client*>(nullptr)}) {
+        if (!window) window = (after = openNativeWindow()).get();
+        for (const Point p : {snow, corner}) {
+            moveTo(p);
+            click();
+            EXPECT_TRUE(window->says("press", 3000))
+                << (after ? "after" : "before") << ": the click at " << p.x << ", " << p.y << " was taken";
+        }
+    }
+    if (!compositor->takesScreenshots()) return;
+    moveTo(rabbitPoint());
+    click();
+    EXPECT_FALSE(after->says("press", 500)) << "a click fell through a rabbit";
+}
+
+TEST_P(TivorelNativeOnWayland, HoverShowsThePanelAndTheIconsTooltips) {
+    if (!compositor->takesScreenshots()) GTEST_SKIP() << "this compositor takes no screenshots";
+    ASSERT_TRUE(eventually([&] { return cornerClear(); }));
+    hoverAt(rabbitPoint());
+    const Point forum{kHome.x + kForumIconX, kHome.y + kIconY};
+    moveTo(forum);
+    EXPECT_TRUE(eventually([&] { return tooltipNear(forum); })) << "no tooltip by the forum icon";
+    // Near the output's right edge the tip moves left to stay whole.
+    const Point close{kHome.x + kCloseIconX, kHome.y + kIconY};
+    moveTo(close);
+    EXPECT_TRUE(eventually([&] { return share({kWidth - 40, close.y + 8, 40, 40}, kTooltipYellow) > 0.1; }))
+        << "no tooltip by the cross, whole on the output";
+    moveTo({100, 100});
+    EXPECT_TRUE(eventually([&] { return cornerClear() && !tooltipNear(close); }));
+}
+
+TEST_P(TivorelNativeOnWayland, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
+    if (!compositor->takesScreenshots()) GTEST_SKIP() << "this compositor takes no screenshots";
+    hoverAt(rabbitPoint());
+    moveToIcon(kForumIconX);
+    click();
+    moveToIcon(kHomeIconX);
+    click();
+    EXPECT_TRUE(eventually([&] { return program->openedUrls().size() == 2; }));
+    EXPECT_EQ(program->openedUrls(), (std::vector<std::string>{TIVOREL_SITE_URL, TIVOREL_SITE_URL}));
+
+    moveToIcon(kCloseIconX);
+    click();
+    EXPECT_EQ(program->process().waitExit(5000), 0);
+    EXPECT_EQ(program->errors(), "");
+    // Gone: clicks where it was reach the window below.
+    moveTo({kHome.x + 100, kHome.y + 200});
+    click();
+    EXPECT_TRUE(before->says("press", 3000));
+}
+
+// Dragged by a rabbit, the mascot follows the pointer; dragged past the
+// output's corner it stops at the edges of what the panel leaves free.
+TEST_P(TivorelNativeOnWayland, DraggingARabbitMovesTheMascotAndKeepsItOnTheOutput) {
+    if (!compositor->takesScreenshots()) GTEST_SKIP() << "this compositor takes no screenshots";
+    const Point grip = rabbitPoint();
+    hoverAt(grip);
+    compositor->button(true);
+    for (int step = 1; step <= 4; ++step) moveTo({grip.x - 50 * step, grip.y - 50 * step});
+    compositor->button(false);
+    moveTo({100, 100});  // off the mascot, so that its hover panel goes
+    const Rect moved{kHome.x - 200, kHome.y - 200, 400, 240};
+    EXPECT_TRUE(eventually([&] { return cornerClear(moved) && greenShare(moved) < 0.95; }))
+        << "the mascot did not follow the pointer";
+    // Its icons answer at the new place.
+    hoverAt({grip.x - 200, grip.y - 200}, moved);
+    moveToIcon(kCloseIconX, moved);
+    EXPECT_TRUE(eventually([&] { return tooltipNear({moved.x + kCloseIconX, moved.y + kIconY}); }));
+
+    const Point from{grip.x - 200, grip.y - 200};
+    hoverAt(from, moved);
+    compositor->button(true);
+    for (int step = 1; step <= 4; ++step) moveTo({from.x + 150 * step, from.y + 100 * step});
+    compositor->button(false);
+    moveTo({100, 100});
+    EXPECT_TRUE(eventually([&] {
+        const double share = greenShare(kHome);
+        return cornerClear() && share > 0.3 && share < 0.95;
+    })) << "the mascot left the free part of the output";
+    EXPECT_GT(share({kHome.x, kHeight - kPanel, 400, kPanel}, kPanelGrey), 0.8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland, ::testing::Values(Native::Sway, Native::KWin),
+                         [](const auto& info) { return nativeName(info.param); });
+
+// How the program chooses its desktop, and ends when it cannot show.
+class TivorelChoosingItsDesktop : public ::testing::Test {
+protected:
+    // Runs the program to its end with `env`; its exit code and stderr.
+    std::pair<int, std::string> run(const std::vector<std::string>& env) {
+        const std::string errors = ::testing::TempDir() + "tivorel-choice.err";
+        Process program({TIVOREL_PROGRAM}, env, errors);
+        const int code = program.waitExit(5000);
+        return {code, readFile(errors)};
+    }
+};
+
+TEST_F(TivorelChoosingItsDesktop, AForcedOrUnknownBackendThatCannotOpenSaysWhyAndFails) {
+    struct Case {
+        std::vector<std::string> env;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"TIVOREL_BACKEND=wayland", "WAYLAND_DISPLAY=tivorel-nowhere", "XDG_RUNTIME_DIR=/tmp"},
+         "tivorel: cannot connect to the Wayland compositor \"tivorel-nowhere\"\n"},
+        {{"TIVOREL_BACKEND=wayland", "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR="},
+         "tivorel: cannot connect to the Wayland compositor \"wayland-0\": XDG_RUNTIME_DIR is not set\n"},
+        {{"TIVOREL_BACKEND=x11", "DISPLAY="}, "tivorel: cannot open display \"(unset)\"\n"},
+        {{"TIVOREL_BACKEND=gtk"}, "tivorel: TIVOREL_BACKEND must be \"x11\" or \"wayland\", not \"gtk\"\n"},
+        // No compositor where WAYLAND_DISPLAY points: X11 is tried.
+        {{"WAYLAND_DISPLAY=tivorel-nowhere", "XDG_RUNTIME_DIR=/tmp", "DISPLAY="},
+         "tivorel: cannot open display \"(unset)\"\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.env), std::make_pair(1, c.message)) << c.env[0];
+}
+
+// Inside sway with XWayland, the native backend is chosen; forced, X11.
+// One copy per session, and losing the compositor ends the program.
+TEST_F(TivorelChoosingItsDesktop, NativeWhereTheLayerShellIsOfferedOneCopyPerSessionAndOneLineWhenTheCompositorGoes) {
+    Sway sway(kWidth, kHeight, Sway::XWayland::on);
+    std::vector<std::string> env = sway.waylandEnv();
+    env.push_back("DISPLAY=" + sway.xDisplay());
+    const std::string display = env[1].substr(env[1].find('=') + 1);
+    Program first(env);
+    eventually([] { return false; }, 1500);  // it has claimed the session
+    EXPECT_EQ(run(env), std::make_pair(0, "tivorel: already running on display \"" + display + "\"\n"));
+    env.push_back("TIVOREL_BACKEND=x11");
+    Program onX(env);  // XWayland's display is another desktop to the lock
+    EXPECT_EQ(onX.process().waitExit(1500), -1) << onX.errors();
+
+    kill(first.process().pid(), SIGTERM);
+    EXPECT_EQ(first.process().waitExit(5000), 128 + SIGTERM);
+    env.pop_back();
+    Program next(env);
+    EXPECT_EQ(next.process().waitExit(1500), -1) << next.errors();
+}
+
+TEST_F(TivorelChoosingItsDesktop, LosingTheCompositorEndsWithOneLineAndFailure) {
+    auto sway = std::make_unique<Sway>(kWidth, kHeight, Sway::XWayland::off);
+    Program program(sway->waylandEnv());
+    eventually([] { return false; }, 1500);
+    ASSERT_EQ(program.process().waitExit(0), -1) << program.errors();
+    sway.reset();
+    EXPECT_EQ(program.process().waitExit(5000), 1);
+    EXPECT_EQ(program.errors(), "tivorel: lost the connection to the Wayland compositor\n");
+}
+
+}  // namespace
+}  // namespace e2e
