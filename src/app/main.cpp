@@ -28,7 +28,10 @@ constexpr const char help[] =
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "tivorel runs on the X11 display named by $DISPLAY.\n";
+    "Under Wayland (KDE Plasma, sway and other compositors that offer the\n"
+    "layer-shell) it runs natively on $WAYLAND_DISPLAY; elsewhere, GNOME\n"
+    "included, on the X11 display named by $DISPLAY. TIVOREL_BACKEND=wayland\n"
+    "or TIVOREL_BACKEND=x11 forces one.\n";
 
 // Ends what goes to stdout with text and reports whether it all got there, so
 // that a full disk or a closed pipe is an error rather than a silent success.
