@@ -60,7 +60,8 @@ std::vector<std::uint32_t> readPpm(const std::string& path, Rect rect) {
     return pixels;
 }
 
-Compositor::Compositor(const std::string& name, int width, int height) : m_width(width), m_height(height) {
+Compositor::Compositor(const std::string& name, int width, int height, const std::string& root)
+    : m_root(root), m_width(width), m_height(height) {
     std::string pattern = "/tmp/tivorel-" + name + "-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     m_dir = pattern;
@@ -83,6 +84,12 @@ std::vector<std::string> Compositor::asUser(std::vector<std::string> argv) const
     const passwd* user = sessionUser();
     argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(user->pw_uid),
                                "--regid=" + std::to_string(user->pw_gid), "--clear-groups"});
+    return argv;
+}
+
+std::vector<std::string> Compositor::compositorCommand(std::vector<std::string> argv) const {
+    argv = asUser(argv);
+    if (!m_root.empty()) argv.insert(argv.begin(), {"chroot", m_root});
     return argv;
 }
 

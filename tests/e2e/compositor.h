@@ -3,6 +3,10 @@
 // unprivileged user kUser (compositors refuse root) with its own runtime
 // directory. The pointer is a device of the compositor's own seat, moved
 // and pressed through its normal input path, as a user's mouse is.
+//
+// The compositor may run from another Debian's root (see
+// scripts/trixie-root), which shares /tmp with ours: every other program of
+// the session runs here, and reaches it through the runtime directory.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +37,10 @@ public:
     virtual std::vector<std::uint32_t> grab(Rect rect) const = 0;
 
 protected:
-    Compositor(const std::string& name, int width, int height);
+    // `root`: the compositor's root directory, "" for ours.
+    Compositor(const std::string& name, int width, int height, const std::string& root);
+    // The compositor's command line, in its root and as kUser.
+    std::vector<std::string> compositorCommand(std::vector<std::string> argv) const;
     // Waits for the compositor's socket and gives its seat the pointer.
     void startPointer();
     // Runs a program of the session to its end; throws when it fails. Returns its output.
@@ -43,6 +50,7 @@ protected:
     // Makes a file or directory the compositor's user's.
     void giveToUser(const std::string& path) const;
 
+    std::string m_root;        // "" or the root the compositor runs in
     std::string m_dir;         // configuration, logs and screenshots
     std::string m_runtimeDir;  // XDG_RUNTIME_DIR, owned by the compositor's user
     int m_width;

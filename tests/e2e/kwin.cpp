@@ -7,11 +7,11 @@
 
 namespace e2e {
 
-KWin::KWin(int width, int height) : Compositor("kwin", width, height) {
+KWin::KWin(int width, int height, const std::string& root) : Compositor("kwin", width, height, root) {
     const std::string bin = m_dir + "/bin", home = m_dir + "/home";
     std::filesystem::create_directories(bin);
     // Still named kwin_wayland: its Qt platform plugin checks.
-    std::filesystem::copy_file("/usr/bin/kwin_wayland", bin + "/kwin_wayland");
+    std::filesystem::copy_file(m_root + "/usr/bin/kwin_wayland", bin + "/kwin_wayland");
     chmod((bin + "/kwin_wayland").c_str(), 0755);
     std::filesystem::create_directories(home);
     giveToUser(home);  // its settings go there
@@ -20,7 +20,7 @@ KWin::KWin(int width, int height) : Compositor("kwin", width, height) {
                               "/kwin_wayland --virtual --width " + std::to_string(width) + " --height " +
                               std::to_string(height) + " --socket wayland-kde";
     m_compositor = std::make_unique<Process>(
-        asUser({"dbus-run-session", "--", "sh", "-c", start}),
+        compositorCommand({"dbus-run-session", "--", "sh", "-c", start}),
         std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + m_runtimeDir, "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",
                                  "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1", "DISPLAY=", "WAYLAND_DISPLAY=",
                                  "DBUS_SESSION_BUS_ADDRESS="},

@@ -9,7 +9,7 @@ namespace e2e {
 
 class KWin final : public Compositor {
 public:
-    KWin(int width, int height);
+    KWin(int width, int height, const std::string& root = "");
 
     std::vector<std::string> waylandEnv() const override;  // with its D-Bus session
     bool takesScreenshots() const override;

@@ -1,7 +1,9 @@
 // The tivorel program as a native Wayland client, on compositors that offer
 // the layer-shell: sway with XWayland off (so that nothing else could show
-// it) and KWin, each with a 40 px panel along the bottom whose exclusive
-// zone the rabbits must keep clear of. Below the program lie native windows
+// it) and KWin, Debian 12's and Debian 13's (from the root that
+// scripts/trixie-root makes, named by TIVOREL_TRIXIE_ROOT), each with a
+// 40 px panel along the bottom whose exclusive zone the rabbits must keep
+// clear of. Below the program lie native windows
 // that log every pointer event they get, opened before it and after it:
 // only they can tell whether a click went through the snow.
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,14 +41,27 @@ constexpr int kForumIconX = 347;
 constexpr int kHomeIconX = 367;
 constexpr int kCloseIconX = 387;
 
-enum class Native { Sway, KWin };
+// Debian 12's sway 1.7 and KWin 5.27; Debian 13's sway 1.10 and KWin 6.3.
+enum class Native { Sway, KWin, SwayTrixie, KWinTrixie };
 
-std::unique_ptr<Compositor> startCompositor(Native kind) {
-    if (kind == Native::Sway) return std::make_unique<Sway>(kWidth, kHeight, Sway::XWayland::off);
-    return std::make_unique<KWin>(kWidth, kHeight);
+bool fromTrixie(Native kind) { return kind == Native::SwayTrixie || kind == Native::KWinTrixie; }
+
+std::string trixieRoot() {
+    const char* root = std::getenv("TIVOREL_TRIXIE_ROOT");
+    return root ? root : "";
 }
 
-std::string nativeName(Native kind) { return kind == Native::Sway ? "Sway" : "KWin"; }
+std::unique_ptr<Compositor> startCompositor(Native kind) {
+    const std::string root = fromTrixie(kind) ? trixieRoot() : "";
+    if (kind == Native::Sway || kind == Native::SwayTrixie)
+        return std::make_unique<Sway>(kWidth, kHeight, Sway::XWayland::off, root);
+    return std::make_unique<KWin>(kWidth, kHeight, root);
+}
+
+std::string nativeName(Native kind) {
+    const char* names[] = {"Sway", "KWin", "SwayTrixie", "KWinTrixie"};
+    return names[static_cast<int>(kind)];
+}
 void PrintTo(Native kind, std::ostream* os) { *os << nativeName(kind); }
 
 // A helper client whose stdout is kept in a file of its own.
@@ -93,6 +109,8 @@ private:
 class TivorelNativeOnWayland : public ::testing::TestWithParam<Native> {
 protected:
     void SetUp() override {
+        if (fromTrixie(GetParam()) && trixieRoot().empty())
+            GTEST_SKIP() << "no Debian 13 root: set TIVOREL_TRIXIE_ROOT to what scripts/trixie-root prints";
         compositor = startCompositor(GetParam());
         panel = std::make_unique<Client>(*compositor, std::vector<std::string>{TIVOREL_PANEL, std::to_string(kPanel)});
         ASSERT_TRUE(panel->says("ready")) << panel->errors();
@@ -130,24 +148,8 @@ protected:
     bool cornerClear(Rect mascot = kHome) { return greenShare(mascotPart(mascot, 2, 2, 24, 24)) == 1.0; }
     bool panelShown(Rect mascot = kHome) { return greenShare(mascotPart(mascot, 2, 2, 24, 24)) == 0.0; }
 
-    // A point on a rabbit, clear of the icons: opaque in two frames apart.
-    Point rabbitPoint(Rect mascot = kHome) {
-        const Rect lower{mascot.x, mascot.y + 120, mascot.width, 120};
-        const std::vector<std::uint32_t> first = compositor->grab(lower);
-        eventually([] { return false; }, 300);
-        const std::vector<std::uint32_t> second = compositor->grab(lower);
-        const auto opaqueAround = [&](int cx, int cy) {
-            for (int y = cy - 6; y <= cy + 6; ++y)
-                for (int x = cx - 6; x <= cx + 6; ++x)
-                    if (first[y * lower.width + x] == kGreen || second[y * lower.width + x] == kGreen) return false;
-            return true;
-        };
-        for (int y = 10; y < lower.height - 10; y += 4)
-            for (int x = 10; x < lower.width - 10; x += 4)
-                if (opaqueAround(x, y)) return {lower.x + x, lower.y + y};
-        ADD_FAILURE() << "no opaque rabbit pixels on the mascot";
-        return {0, 0};
-    }
+    // The big white rabbit's belly: opaque in every frame, 10 px around.
+    Point rabbitPoint(Rect mascot = kHome) { return {mascot.x + 80, mascot.y + 190}; }
     void moveTo(Point p) { compositor->pointerTo(p.x, p.y); }
     void click() {
         compositor->button(true);
@@ -175,6 +177,8 @@ protected:
 TEST_P(TivorelNativeOnWayland, ShowsInTheCornerClearOfThePanelAndAboveWindowsOpenedLater) {
     if (!compositor->takesScreenshots()) GTEST_SKIP() << "this compositor takes no screenshots";
     EXPECT_TRUE(eventually([&] { return cornerClear(); }));
+    const Point belly = rabbitPoint();
+    EXPECT_EQ(share({belly.x - 10, belly.y - 10, 21, 21}, kGreen), 0.0) << "the rabbit's belly is not where it was";
     // The rabbits stand on the panel's top edge, and the panel stays whole.
     EXPECT_LT(greenShare({kHome.x, kHome.y + 200, 400, 40}), 0.9);
     EXPECT_GT(share({kHome.x, kHeight - kPanel, 400, kPanel}, kPanelGrey), 0.8);
@@ -208,7 +212,6 @@ TEST_P(TivorelNativeOnWayland, ClicksReachNativeWindowsOpenedBeforeAndAfterButNo
                 << (after ? "after" : "before") << ": the click at " << p.x << ", " << p.y << " was taken";
         }
     }
-    if (!compositor->takesScreenshots()) return;
     moveTo(rabbitPoint());
     click();
     EXPECT_FALSE(after->says("press", 500)) << "a click fell through a rabbit";
@@ -281,7 +284,8 @@ TEST_P(TivorelNativeOnWayland, DraggingARabbitMovesTheMascotAndKeepsItOnTheOutpu
     EXPECT_GT(share({kHome.x, kHeight - kPanel, 400, kPanel}, kPanelGrey), 0.8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland, ::testing::Values(Native::Sway, Native::KWin),
+INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland,
+                         ::testing::Values(Native::Sway, Native::KWin, Native::SwayTrixie, Native::KWinTrixie),
                          [](const auto& info) { return nativeName(info.param); });
 
 // How the program chooses its desktop, and ends when it cannot show.

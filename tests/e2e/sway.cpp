@@ -10,7 +10,8 @@
 
 namespace e2e {
 
-Sway::Sway(int width, int height, XWayland xwayland) : Compositor("sway", width, height) {
+Sway::Sway(int width, int height, XWayland xwayland, const std::string& root)
+    : Compositor("sway", width, height, root) {
     // XWayland admits only its own user; the tests' X clients run as ours.
     // Without XWayland, the IPC socket's name tells that sway is up.
     const passwd* self = getpwuid(geteuid());
@@ -27,7 +28,7 @@ Sway::Sway(int width, int height, XWayland xwayland) : Compositor("sway", width,
     chmod(config.c_str(), 0644);
 
     m_compositor = std::make_unique<Process>(
-        asUser({"sway", "-c", config}),
+        compositorCommand({"sway", "-c", config}),
         std::vector<std::string>{"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
                                  "XDG_RUNTIME_DIR=" + m_runtimeDir, "DISPLAY=", "WAYLAND_DISPLAY=", "SWAYSOCK="},
         m_dir + "/sway.log");

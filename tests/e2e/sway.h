@@ -8,7 +8,7 @@ namespace e2e {
 class Sway final : public Compositor {
 public:
     enum class XWayland { on, off };
-    Sway(int width, int height, XWayland xwayland);
+    Sway(int width, int height, XWayland xwayland, const std::string& root = "");
     ~Sway() override;
 
     const std::string& xDisplay() const { return m_xDisplay; }  // ":N", XWayland's
