@@ -55,8 +55,9 @@ void WaylandBackend::waitEvents(std::uint64_t deadline) {
             PostQuitMessage(128 + signal);  // the shell's code for an end by that signal
             return;
         }
-        // What does not fit in the socket now goes with a later flush.
-        if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
+        // What does not fit in the socket now goes once it has room.
+        const bool full = wl_display_flush(m_display) < 0;
+        if (full && errno != EAGAIN) {
             wl_display_cancel_read(m_display);
             dispatchOrExit(-1);
         }
@@ -65,8 +66,9 @@ void WaylandBackend::waitEvents(std::uint64_t deadline) {
             const std::uint64_t t = now();
             timeout = t >= deadline ? 0 : static_cast<int>(std::min<std::uint64_t>(deadline - t, INT_MAX));
         }
-        pollfd fd{wl_display_get_fd(m_display), POLLIN, 0};
+        pollfd fd{wl_display_get_fd(m_display), static_cast<short>(POLLIN | (full ? POLLOUT : 0)), 0};
         const int ready = poll(&fd, 1, timeout);
+        if (ready > 0 && !(fd.revents & POLLIN)) continue;  // room to send: flush again
         if (ready > 0) {
             dispatchOrExit(wl_display_read_events(m_display));
             dispatched = true;

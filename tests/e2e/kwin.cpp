@@ -44,11 +44,16 @@ std::vector<std::string> KWin::waylandEnv() const {
     return env;
 }
 
-// The virtual backend of KWin 6 takes none.
+// The virtual backend of KWin 6 offers none. Asked once.
 bool KWin::takesScreenshots() const {
-    return run(asUser({"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/org/kde/KWin/ScreenShot2",
-                       "org.freedesktop.DBus.Introspectable.Introspect"}))
-               .find("CaptureWorkspace") != std::string::npos;
+    if (m_screenshots == -1) {
+        const std::string out = m_dir + "/introspect";
+        Process ask(asUser({"dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin",
+                            "/org/kde/KWin/ScreenShot2", "org.freedesktop.DBus.Introspectable.Introspect"}),
+                    waylandEnv(), {}, out);
+        m_screenshots = ask.waitExit(10000) == 0 && readFile(out).find("CaptureWorkspace") != std::string::npos;
+    }
+    return m_screenshots == 1;
 }
 
 std::vector<std::uint32_t> KWin::grab(Rect rect) const {

@@ -16,7 +16,8 @@ public:
     std::vector<std::uint32_t> grab(Rect rect) const override;
 
 private:
-    std::string m_bus;  // DBUS_SESSION_BUS_ADDRESS of its session
+    std::string m_bus;            // DBUS_SESSION_BUS_ADDRESS of its session
+    mutable int m_screenshots = -1;  // whether it takes screenshots: -1 not asked yet
 };
 
 }  // namespace e2e

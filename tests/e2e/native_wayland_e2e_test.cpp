@@ -84,6 +84,8 @@ public:
         for (std::string line; std::getline(file, line);) lines.push_back(line);
         return lines;
     }
+    // Lines from now on are the ones that count.
+    void forgetSoFar() { m_seen = lines().size(); }
     // Waits for a line that starts with `what`, after those seen by earlier calls.
     bool says(const std::string& what, int ms = 8000) {
         return eventually(
@@ -106,6 +108,11 @@ private:
     std::size_t m_seen = 0;
 };
 
+// Where the mascot is, what it shows and where clicks go are told by what
+// the clients below get: a click on a rabbit reaches none, one on a
+// transparent pixel reaches the window below, and the hover panel makes the
+// mascot's top-left corner take the pointer. Where the compositor takes
+// screenshots (sway, KWin 5), the pictures are checked too.
 class TivorelNativeOnWayland : public ::testing::TestWithParam<Native> {
 protected:
     void SetUp() override {
@@ -115,51 +122,64 @@ protected:
         panel = std::make_unique<Client>(*compositor, std::vector<std::string>{TIVOREL_PANEL, std::to_string(kPanel)});
         ASSERT_TRUE(panel->says("ready")) << panel->errors();
         before = openNativeWindow();
-        start();
-        if (!compositor->takesScreenshots()) return;
-        // The rabbits cover part of the mascot, the rest shows the green below.
-        ASSERT_TRUE(eventually([&] {
-            const double share = greenShare(kHome);
-            return share > 0.3 && share < 0.95;
-        })) << "green share " << greenShare(kHome) << "\n" << program->errors();
-    }
-
-    void start() {
         std::vector<std::string> env = compositor->waylandEnv();
         env.push_back("DISPLAY=");  // nothing but the native backend could show it
         program = std::make_unique<Program>(env);
+        // Shown once a rabbit takes the clicks meant for the window below.
+        ASSERT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint()); }, 15000)) << program->errors();
+        moveTo({100, 100});  // off the rabbits, before their hover panel comes up
     }
+
     std::unique_ptr<Client> openNativeWindow() {
         auto window = std::make_unique<Client>(*compositor, std::vector<std::string>{TIVOREL_SOLID_WINDOW});
         if (!window->says("shown")) throw std::runtime_error("the native window did not show: " + window->errors());
         return window;
     }
 
+    void moveTo(Point p) { compositor->pointerTo(p.x, p.y); }
+    void click() {
+        compositor->button(true);
+        compositor->button(false);
+    }
+    // Whether a click at `p` reaches `client`.
+    bool clickReaches(Client& client, Point p) {
+        moveTo(p);
+        click();
+        return client.says("press", 1500);
+    }
+    // The big white rabbit's belly: opaque in every frame, 10 px around.
+    static Point rabbitPoint(Rect mascot = kHome) { return {mascot.x + 80, mascot.y + 190}; }
+    static Point corner(Rect mascot = kHome) { return {mascot.x + 8, mascot.y + 8}; }
+    static Point icon(int x, Rect mascot = kHome) { return {mascot.x + x, mascot.y + kIconY}; }
+
+    // The mascot lies at `mascot`: its rabbit takes a click, its corner
+    // lets one through to the window below, and so does the point where
+    // the rabbit would be had it not moved.
+    // The corner goes first: a pointer that rests on a rabbit brings the
+    // hover panel up, until it leaves the mascot.
+    void expectMascotAt(Rect mascot, Client& below) {
+        EXPECT_TRUE(clickReaches(below, corner(mascot))) << "the mascot's corner took the click";
+        EXPECT_FALSE(clickReaches(below, rabbitPoint(mascot))) << "no rabbit at " << mascot.x << ", " << mascot.y;
+        moveTo({100, 100});
+    }
+
+    // Hovered, the panel comes up behind the rabbits: the corner then takes
+    // the pointer too, and the window below hears nothing of it.
+    void hoverAt(Point p, Rect mascot = kHome) {
+        moveTo(p);
+        eventually([] { return false; }, 1000);  // the hover time, and more
+        before->forgetSoFar();
+        moveTo(corner(mascot));
+        ASSERT_FALSE(before->says("enter", 500)) << "the hover panel did not come up";
+    }
+
+    bool pictures() const { return compositor->takesScreenshots(); }
     double share(Rect part, std::uint32_t colour) {
         const std::vector<std::uint32_t> pixels = compositor->grab(part);
         return pixels.empty() ? 0.0
                               : static_cast<double>(std::count(pixels.begin(), pixels.end(), colour)) / pixels.size();
     }
     double greenShare(Rect part) { return share(part, kGreen); }
-    Rect mascotPart(Rect mascot, int x, int y, int width, int height) {
-        return {mascot.x + x, mascot.y + y, width, height};
-    }
-    // The mascot's top-left corner holds nothing but the hover panel.
-    bool cornerClear(Rect mascot = kHome) { return greenShare(mascotPart(mascot, 2, 2, 24, 24)) == 1.0; }
-    bool panelShown(Rect mascot = kHome) { return greenShare(mascotPart(mascot, 2, 2, 24, 24)) == 0.0; }
-
-    // The big white rabbit's belly: opaque in every frame, 10 px around.
-    Point rabbitPoint(Rect mascot = kHome) { return {mascot.x + 80, mascot.y + 190}; }
-    void moveTo(Point p) { compositor->pointerTo(p.x, p.y); }
-    void click() {
-        compositor->button(true);
-        compositor->button(false);
-    }
-    void hoverAt(Point p, Rect mascot = kHome) {
-        moveTo(p);
-        ASSERT_TRUE(eventually([&] { return panelShown(mascot); })) << "the hover panel did not show";
-    }
-    void moveToIcon(int iconX, Rect mascot = kHome) { moveTo({mascot.x + iconX, mascot.y + kIconY}); }
     // The tooltip's yellow in the box below and right of the pointer.
     bool tooltipNear(Point p) {
         const Rect box{std::min(p.x, kWidth - 200), p.y + 8, 200, 40};
@@ -172,116 +192,106 @@ protected:
     std::unique_ptr<Program> program;
 };
 
-// The mascot in the corner above the panel, above a native window opened
-// after it too, and the snow over that window.
+// In the corner of what the panel leaves free: a click just below the
+// rabbits reaches the panel. Above a native window opened later too, with
+// the snow over it.
 TEST_P(TivorelNativeOnWayland, ShowsInTheCornerClearOfThePanelAndAboveWindowsOpenedLater) {
-    if (!compositor->takesScreenshots()) GTEST_SKIP() << "this compositor takes no screenshots";
-    EXPECT_TRUE(eventually([&] { return cornerClear(); }));
-    const Point belly = rabbitPoint();
-    EXPECT_EQ(share({belly.x - 10, belly.y - 10, 21, 21}, kGreen), 0.0) << "the rabbit's belly is not where it was";
-    // The rabbits stand on the panel's top edge, and the panel stays whole.
-    EXPECT_LT(greenShare({kHome.x, kHome.y + 200, 400, 40}), 0.9);
-    EXPECT_GT(share({kHome.x, kHeight - kPanel, 400, kPanel}, kPanelGrey), 0.8);
-
+    expectMascotAt(kHome, *before);
+    EXPECT_TRUE(clickReaches(*panel, {rabbitPoint().x, kHeight - kPanel + 5}))
+        << "the rabbits lie over the panel";
     const std::unique_ptr<Client> after = openNativeWindow();
+    expectMascotAt(kHome, *after);
+    EXPECT_EQ(program->errors(), "");
+    if (!pictures()) return;
+
+    // The rabbits cover part of the mascot, the rest shows the green below;
+    // flakes are the pixels that are not green, and the snow starts at the top.
+    moveTo({100, 100});
     EXPECT_TRUE(eventually([&] {
         const double share = greenShare(kHome);
         return share > 0.3 && share < 0.95;
     })) << "green share on the mascot " << greenShare(kHome);
-    // Flakes are the pixels that are not green; the snow starts at the top.
+    EXPECT_GT(share({kHome.x, kHeight - kPanel, 400, kPanel}, kPanelGrey), 0.8) << "the panel is not whole";
     const Rect sky{0, 0, kWidth, 300};
     EXPECT_TRUE(eventually([&] {
         const double share = greenShare(sky);
         return share > 0.5 && share < 0.999;
     })) << "green share under the snow " << greenShare(sky);
-    EXPECT_EQ(program->errors(), "");
 }
 
 // Through the snow and the mascot's transparent pixels, to the native window
 // opened before the program and then to one opened after it, which covers
 // the first; never through a rabbit.
 TEST_P(TivorelNativeOnWayland, ClicksReachNativeWindowsOpenedBeforeAndAfterButNotThroughRabbits) {
-    const Point snow{kHome.x - 300, kHome.y - 200}, corner{kHome.x + 8, kHome.y + 8};
+    const Point snow{kHome.x - 300, kHome.y - 200};
     std::unique_ptr<Client> after;
     for (Client* window : {before.get(), static_cast<Client*>(nullptr)}) {
         if (!window) window = (after = openNativeWindow()).get();
-        for (const Point p : {snow, corner}) {
-            moveTo(p);
-            click();
-            EXPECT_TRUE(window->says("press", 3000))
+        for (const Point p : {snow, corner()})
+            EXPECT_TRUE(clickReaches(*window, p))
                 << (after ? "after" : "before") << ": the click at " << p.x << ", " << p.y << " was taken";
-        }
     }
-    moveTo(rabbitPoint());
-    click();
-    EXPECT_FALSE(after->says("press", 500)) << "a click fell through a rabbit";
+    EXPECT_FALSE(clickReaches(*after, rabbitPoint())) << "a click fell through a rabbit";
 }
 
-TEST_P(TivorelNativeOnWayland, HoverShowsThePanelAndTheIconsTooltips) {
-    if (!compositor->takesScreenshots()) GTEST_SKIP() << "this compositor takes no screenshots";
-    ASSERT_TRUE(eventually([&] { return cornerClear(); }));
+TEST_P(TivorelNativeOnWayland, HoverShowsThePanelAndTheIconsTooltipsAndLeavingHidesThem) {
     hoverAt(rabbitPoint());
-    const Point forum{kHome.x + kForumIconX, kHome.y + kIconY};
-    moveTo(forum);
-    EXPECT_TRUE(eventually([&] { return tooltipNear(forum); })) << "no tooltip by the forum icon";
-    // Near the output's right edge the tip moves left to stay whole.
-    const Point close{kHome.x + kCloseIconX, kHome.y + kIconY};
-    moveTo(close);
-    EXPECT_TRUE(eventually([&] { return share({kWidth - 40, close.y + 8, 40, 40}, kTooltipYellow) > 0.1; }))
-        << "no tooltip by the cross, whole on the output";
+    if (pictures()) {
+        const Point forum = icon(kForumIconX);
+        moveTo(forum);
+        EXPECT_TRUE(eventually([&] { return tooltipNear(forum); })) << "no tooltip by the forum icon";
+        // Near the output's right edge the tip moves left to stay whole.
+        const Point close = icon(kCloseIconX);
+        moveTo(close);
+        EXPECT_TRUE(eventually([&] { return share({kWidth - 40, close.y + 8, 40, 40}, kTooltipYellow) > 0.1; }))
+            << "no tooltip by the cross, whole on the output";
+        moveTo({100, 100});
+        EXPECT_TRUE(eventually([&] { return !tooltipNear(close); })) << "the tooltip stayed";
+    }
+    // Left, the panel goes: the corner is transparent again.
     moveTo({100, 100});
-    EXPECT_TRUE(eventually([&] { return cornerClear() && !tooltipNear(close); }));
+    EXPECT_TRUE(eventually([&] { return clickReaches(*before, corner()); }, 3000)) << "the panel stayed";
 }
 
 TEST_P(TivorelNativeOnWayland, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
-    if (!compositor->takesScreenshots()) GTEST_SKIP() << "this compositor takes no screenshots";
     hoverAt(rabbitPoint());
-    moveToIcon(kForumIconX);
-    click();
-    moveToIcon(kHomeIconX);
-    click();
+    for (int x : {kForumIconX, kHomeIconX}) {
+        moveTo(icon(x));
+        click();
+    }
     EXPECT_TRUE(eventually([&] { return program->openedUrls().size() == 2; }));
     EXPECT_EQ(program->openedUrls(), (std::vector<std::string>{TIVOREL_SITE_URL, TIVOREL_SITE_URL}));
 
-    moveToIcon(kCloseIconX);
+    moveTo(icon(kCloseIconX));
     click();
     EXPECT_EQ(program->process().waitExit(5000), 0);
     EXPECT_EQ(program->errors(), "");
-    // Gone: clicks where it was reach the window below.
-    moveTo({kHome.x + 100, kHome.y + 200});
-    click();
-    EXPECT_TRUE(before->says("press", 3000));
+    EXPECT_TRUE(clickReaches(*before, rabbitPoint())) << "the rabbits stayed";
 }
 
 // Dragged by a rabbit, the mascot follows the pointer; dragged past the
 // output's corner it stops at the edges of what the panel leaves free.
 TEST_P(TivorelNativeOnWayland, DraggingARabbitMovesTheMascotAndKeepsItOnTheOutput) {
-    if (!compositor->takesScreenshots()) GTEST_SKIP() << "this compositor takes no screenshots";
-    const Point grip = rabbitPoint();
-    hoverAt(grip);
-    compositor->button(true);
-    for (int step = 1; step <= 4; ++step) moveTo({grip.x - 50 * step, grip.y - 50 * step});
-    compositor->button(false);
-    moveTo({100, 100});  // off the mascot, so that its hover panel goes
+    const auto drag = [&](Point from, int dx, int dy) {
+        moveTo(from);
+        compositor->button(true);
+        for (int step = 1; step <= 4; ++step) moveTo({from.x + dx * step / 4, from.y + dy * step / 4});
+        compositor->button(false);
+        moveTo({100, 100});  // off the rabbits, before their hover panel comes up
+    };
+    drag(rabbitPoint(), -200, -200);
     const Rect moved{kHome.x - 200, kHome.y - 200, 400, 240};
-    EXPECT_TRUE(eventually([&] { return cornerClear(moved) && greenShare(moved) < 0.95; }))
-        << "the mascot did not follow the pointer";
-    // Its icons answer at the new place.
-    hoverAt({grip.x - 200, grip.y - 200}, moved);
-    moveToIcon(kCloseIconX, moved);
-    EXPECT_TRUE(eventually([&] { return tooltipNear({moved.x + kCloseIconX, moved.y + kIconY}); }));
+    expectMascotAt(moved, *before);
+    EXPECT_TRUE(clickReaches(*before, rabbitPoint())) << "the rabbits stayed in the corner";
+    // Its panel and icons answer at the new place.
+    hoverAt(rabbitPoint(moved), moved);
+    moveTo(icon(kHomeIconX, moved));
+    click();
+    EXPECT_TRUE(eventually([&] { return program->openedUrls().size() == 1; })) << "no icon at the new place";
 
-    const Point from{grip.x - 200, grip.y - 200};
-    hoverAt(from, moved);
-    compositor->button(true);
-    for (int step = 1; step <= 4; ++step) moveTo({from.x + 150 * step, from.y + 100 * step});
-    compositor->button(false);
-    moveTo({100, 100});
-    EXPECT_TRUE(eventually([&] {
-        const double share = greenShare(kHome);
-        return cornerClear() && share > 0.3 && share < 0.95;
-    })) << "the mascot left the free part of the output";
-    EXPECT_GT(share({kHome.x, kHeight - kPanel, 400, kPanel}, kPanelGrey), 0.8);
+    drag(rabbitPoint(moved), 600, 400);
+    expectMascotAt(kHome, *before);
+    EXPECT_TRUE(clickReaches(*panel, {rabbitPoint().x, kHeight - kPanel + 5})) << "the rabbits went over the panel";
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland,

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pointer_log.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace {
@@ -22,6 +23,7 @@ struct Client {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     zwlr_layer_shell_v1* layerShell = nullptr;
+    wl_seat* seat = nullptr;
     wl_surface* surface = nullptr;
     wl_buffer* buffer = nullptr;
     int height = 40;
@@ -37,6 +39,8 @@ void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
     else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0)
         c->layerShell =
             static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
+    else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !c->seat)
+        c->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
 }
 void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener kRegistry{onGlobal, onGlobalRemove};
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
         std::fputs("panel: the compositor lacks a needed global\n", stderr);
         return 1;
     }
+    e2e::PointerLog log(c.seat);  // before the seat's first event is dispatched
     c.surface = wl_compositor_create_surface(c.compositor);
     zwlr_layer_surface_v1* layer = zwlr_layer_shell_v1_get_layer_surface(c.layerShell, c.surface, nullptr,
                                                                           ZWLR_LAYER_SHELL_V1_LAYER_TOP, "panel");
@@ -99,8 +104,7 @@ int main(int argc, char** argv) {
     wl_surface_commit(c.surface);
     wl_display_roundtrip(display);  // the configure, answered with the first buffer
     wl_display_roundtrip(display);
-    std::puts("ready");
-    std::fflush(stdout);
+    e2e::say("ready");
     while (!c.closed && wl_display_dispatch(display) != -1) {}
     return 0;
 }

@@ -1,11 +1,8 @@
 // A native Wayland window of one colour, the green of the X11 test windows,
 // with an app_id that names it to the compositor. It asks to be maximized
 // (KWin then covers the work area with it; sway tiles it all the same), and
-// prints every pointer event it gets on stdout, `enter X Y`, `leave`,
-// `press X Y` and `release X Y` in its own pixels: the only sure sign that
-// a click reached a native window. Its first line, `shown`, comes once the
-// compositor has its first frame.
-#include <linux/input-event-codes.h>
+// logs its pointer events (see pointer_log.h) after a first line, `shown`,
+// once the compositor has its first frame.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -15,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pointer_log.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -28,8 +26,6 @@ struct Client {
     wl_surface* surface = nullptr;
     wl_buffer* buffer = nullptr;
     wl_seat* seat = nullptr;
-    wl_pointer* pointer = nullptr;
-    wl_fixed_t x = 0, y = 0;
     int width = 400;
     int height = 300;
     bool configured = false;
@@ -95,43 +91,6 @@ void onToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int
 void onToplevelClose(void* data, xdg_toplevel*) { static_cast<Client*>(data)->closed = true; }
 const xdg_toplevel_listener kToplevel{onToplevelConfigure, onToplevelClose, nullptr, nullptr};  // bound as version 1
 
-void say(const char* what, const Client* c) {
-    if (c)
-        std::printf("%s %d %d\n", what, wl_fixed_to_int(c->x), wl_fixed_to_int(c->y));
-    else
-        std::printf("%s\n", what);
-    std::fflush(stdout);
-}
-
-const wl_pointer_listener kPointer{
-    [](void* data, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
-        auto* c = static_cast<Client*>(data);
-        c->x = x;
-        c->y = y;
-        say("enter", c);
-    },
-    [](void*, wl_pointer*, std::uint32_t, wl_surface*) { say("leave", nullptr); },
-    [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-        auto* c = static_cast<Client*>(data);
-        c->x = x;
-        c->y = y;
-    },
-    [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
-        if (button == BTN_LEFT) say(state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release", static_cast<Client*>(data));
-    },
-    [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},  // axis
-    nullptr, nullptr, nullptr, nullptr, nullptr};                        // version 5 and later
-
-const wl_seat_listener kSeat{
-    [](void* data, wl_seat* seat, std::uint32_t capabilities) {
-        auto* c = static_cast<Client*>(data);
-        if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !c->pointer) {
-            c->pointer = wl_seat_get_pointer(seat);
-            wl_pointer_add_listener(c->pointer, &kPointer, c);
-        }
-    },
-    nullptr};  // name: version 2
-
 }  // namespace
 
 int main() {
@@ -148,7 +107,7 @@ int main() {
         return 1;
     }
     xdg_wm_base_add_listener(c.wmBase, &kWmBase, &c);
-    if (c.seat) wl_seat_add_listener(c.seat, &kSeat, &c);
+    e2e::PointerLog log(c.seat);
 
     c.surface = wl_compositor_create_surface(c.compositor);
     xdg_surface* surface = xdg_wm_base_get_xdg_surface(c.wmBase, c.surface);
@@ -162,7 +121,7 @@ int main() {
 
     while (!c.configured && wl_display_dispatch(display) != -1) {}
     wl_display_roundtrip(display);
-    say("shown", nullptr);
+    e2e::say("shown");
     while (!c.closed && wl_display_dispatch(display) != -1) {}
     return 0;
 }
