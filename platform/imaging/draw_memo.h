@@ -72,6 +72,10 @@ public:
     void clear();
 
     std::size_t bytes() const { return m_bytes; }
+    std::size_t budget() const { return m_budget; }
+    // Takes effect as results are next kept; tests shrink it so that
+    // results are dropped and made again.
+    void setBudget(std::size_t budget) { m_budget = budget; }
     std::uint64_t hits() const { return m_hits; }
     std::uint64_t misses() const { return m_misses; }
 

@@ -932,6 +932,32 @@ TEST_F(PlacedPictures, ATurnFromMemoryMarksOnlyWhereItIsInked) {
     }
 }
 
+// A picture placed far past the section's edge, where its right edge
+// would overflow a RECT, draws nothing and shows nothing (the sanitizer
+// build watches the arithmetic).
+TEST_F(PlacedPictures, APictureFarPastTheEdgeDrawsNothing) {
+    CDemoWnd wnd;
+    ASSERT_TRUE(wnd.Create(0, 0, 16, 16));
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    HDC window = GetDC(wnd.m_hWnd);
+    HDC dc = CreateCompatibleDC(window);
+    const BITMAPINFO info = dibInfo(16, -16);
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, section);
+    for (INT at : {INT_MAX - 1, INT_MAX - 3}) {
+        Graphics graphics(dc);
+        EXPECT_EQ(graphics.DrawImage(tiny.get(), at, 0, 4, 3), Gdiplus::Ok);
+        EXPECT_EQ(graphics.DrawImage(tiny.get(), 0, at, 4, 3), Gdiplus::Ok);
+    }
+    const platform::SurfaceView pixels = platform::selectedDib(dc)->pixelsToRead();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(pixels.row(y)[x], 0u) << x << ", " << y;
+    SelectObject(dc, previous);
+    DeleteObject(section);
+    DeleteDC(dc);
+    ReleaseDC(wnd.m_hWnd, window);
+}
+
 // Pictures drawn while blank onto each other or onto themselves are freed
 // with their images all the same: how a picture was made never holds it.
 TEST_F(PlacedPictures, PicturesMadeOfEachOtherAreFreed) {
