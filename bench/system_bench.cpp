@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/tivorel_app.h"
-#include "core/draw_memo.h"
+#include "imaging/draw_memo.h"
 #include "headless/headless_desktop.h"
 #include "main_window_probe.h"
 #include "platform/gdiplus.h"

@@ -7,13 +7,15 @@
 //
 // The core owns windows, messages, timers and input semantics; a backend
 // shows surfaces, reports the pointer and keeps time. Backends report input
-// through the functions of core/input.h.
-#include <cstddef>
+// through the functions of core/input.h. What they are shown comes from the
+// imaging library (imaging/README.md): pixels with the places drawn on, or,
+// for a window that the backend shows from them, placed pictures.
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "imaging/drawn_area.h"
+#include "imaging/surface_view.h"
 #include "platform/win32.h"
 
 namespace platform {
@@ -28,52 +30,6 @@ struct WindowRecord;  // core/window_table.h
 // looks a window up.
 struct BackendWindow {
     virtual ~BackendWindow() = default;
-};
-
-// A premultiplied ARGB32 surface (the byte order of a 32-bit DIB on a
-// little-endian machine). strideBytes is negative when rows run upward in
-// memory, as in a bottom-up DIB; topRow always points at the top row.
-struct SurfaceView {
-    const std::uint32_t* topRow;
-    std::ptrdiff_t strideBytes;
-    int width;
-    int height;
-
-    const std::uint32_t* row(int y) const {
-        return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const unsigned char*>(topRow) + strideBytes * y);
-    }
-};
-
-struct PlacedSource;  // core/placed_picture.h
-
-// A picture drawn upright onto a surface at a whole-pixel place, at its own
-// size or scaled to `rect`'s.
-struct PlacedPicture {
-    std::uint64_t contents;  // the same for any two pictures of the same pixels
-    RECT rect;               // where it lies on the surface, perhaps partly outside; its size is the picture's
-    std::shared_ptr<const PlacedSource> source;
-};
-
-// A placed picture's own pixels, premultiplied, `rect`'s size, top row
-// first; empty when there is no memory for them.
-std::vector<std::uint32_t> placedPixels(const PlacedPicture& picture);
-
-// Where a surface may hold anything but transparent black: rectangles in
-// the surface's coordinates (they may overlap), or the whole of it. The
-// core knows every place it drew into a surface, so a backend can compare
-// and send just these places and what it showed there last time.
-struct DrawnArea {
-    bool whole = true;
-    std::vector<RECT> rects;
-    // The surface is exactly `pictures`, each drawn over those before it on
-    // transparent black. Handed on so, only to a window the backend shows
-    // from pictures (see Backend::showsPictures), the surface's own pixels
-    // may never have been painted: the backend must not read them.
-    bool onlyPictures = false;
-    std::vector<PlacedPicture> pictures;
-
-    // The areas alone, for keeping: the pictures hold their sources.
-    DrawnArea areas() const { return {whole, rects, false, {}}; }
 };
 
 class Backend {
@@ -105,15 +61,16 @@ public:
     // window's size follows the surface. With clickThrough no pixel takes
     // input; otherwise pixels of alpha 0 let the pointer through to what
     // lies below.
-    // Outside `drawn` every pixel of the surface is 0.
+    // Outside `drawn` every pixel of the surface is 0. With
+    // drawn.onlyPictures the surface is drawn.pictures alone: its pixels
+    // were never painted (surface.topRow is null), only its size holds.
     virtual void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) = 0;
-    // Whether a present() may now show a surface from its placed pictures
-    // (DrawnArea::pictures). Recording them keeps each drawn picture alive
-    // until the surface is shown, which costs when nothing reads them.
-    virtual bool takesPictures() = 0;
-    // Whether the next present() of this window shows a surface made only of
-    // pictures from the pictures alone, without reading its pixels. Asked
-    // just before that present(), whose choice it must be.
+    // Whether this window may be shown from placed pictures alone. The core
+    // asks when it makes a section for the window (a section records
+    // pictures only for such a window: keeping them costs when nothing
+    // reads them) and again just before a present() that would hand them
+    // on, whose choice the second answer must be. A backend that only shows
+    // pixels answers false.
     virtual bool showsPictures(const WindowRecord& w) = 0;
     // Unmaps the window until its next present().
     virtual void hideWindow(WindowRecord& w) = 0;

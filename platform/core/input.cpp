@@ -16,6 +16,7 @@
 #include "core/input_state.h"
 #include "core/message_queue.h"
 #include "core/window_table.h"
+#include "imaging/spare_sections.h"
 
 namespace platform {
 namespace {
@@ -178,6 +179,8 @@ void closeRequested(HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }
 // where the program places its windows at start. Windows still wholly on the
 // screen keep their place. Tooltips place themselves each time they show.
 void displayChanged() {
+    // The spare sections are of the old screen's size, which does not come back.
+    SpareSections::instance().clear();
     const SIZE screen = backend().screenSize();
     for (HWND hwnd : liveWindows()) SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(screen.cx, screen.cy));
     const RECT area = backend().workArea();

@@ -7,6 +7,7 @@
 
 #include "core/backend.h"
 #include "core/changed_places.h"
+#include "imaging/placed_picture.h"
 #include "core/window_table.h"
 #include "headless/headless_desktop.h"
 
@@ -94,7 +95,6 @@ public:
         ++part.presents;
     }
 
-    bool takesPictures() override { return desktop().takesPictures(); }
     bool showsPictures(const WindowRecord&) override { return desktop().takesPictures(); }
 
     void hideWindow(WindowRecord& w) override { HeadlessWindow::of(&w)->mapped = false; }

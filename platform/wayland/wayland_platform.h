@@ -108,7 +108,6 @@ public:
     void moveWindow(WindowRecord& w) override;
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
     // Surfaces go up as plain pixels: nothing reads pictures here.
-    bool takesPictures() override { return false; }
     bool showsPictures(const WindowRecord&) override { return false; }
     void hideWindow(WindowRecord& w) override;
     // Layer surfaces have no title for the compositor to show.

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/backend.h"
+#include "imaging/placed_picture.h"
 
 namespace platform::x11 {
 

@@ -156,7 +156,6 @@ public:
     void destroyWindow(WindowRecord& w) override;
     void moveWindow(WindowRecord& w) override;
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
-    bool takesPictures() override;
     bool showsPictures(const WindowRecord& w) override;
     void hideWindow(WindowRecord& w) override;
     void setTitle(WindowRecord& w) override;

@@ -144,11 +144,9 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
 bool X11Backend::overlayOnDesktop() { return !m_compositing && !m_insideWayland && desktopTakesOurPixels(); }
 
 // On the desktop, the overlay goes as pictures (see present).
-bool X11Backend::takesPictures() { return overlayOnDesktop(); }
-
 bool X11Backend::showsPictures(const WindowRecord& w) {
     checkCompositor();
-    return isOverlay(w) && takesPictures();
+    return isOverlay(w) && overlayOnDesktop();
 }
 
 // A compositor may start or stop at any time. Asking is a round trip to the

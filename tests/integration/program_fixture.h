@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/imaging_counters.h"
+#include "imaging/imaging_counters.h"
 #include "headless/headless_desktop.h"
 #include "platform/mfc.h"
 #include "snow/snow_window.h"

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "core/draw_memo.h"
-#include "core/imaging_pixels.h"
-#include "core/gdi_objects.h"
-#include "core/imaging_counters.h"
-#include "core/placed_picture.h"
+#include "imaging/draw_memo.h"
+#include "imaging/picture_state.h"
+#include "imaging/gdi_objects.h"
+#include "imaging/imaging_counters.h"
+#include "imaging/fingerprint.h"
+#include "imaging/image_pixels.h"
+#include "imaging/placed_picture.h"
 #include "core/window_table.h"
 #include "demo_window.h"
 #include "desktop_test.h"
@@ -201,12 +203,12 @@ TEST(Dib, ViewRunsTopRowFirst) {
     for (bool bottomUp : {false, true}) {
         MemoryDib dib(3, 2, bottomUp);
         ASSERT_NE(dib.bits, nullptr);
-        const platform::DibSection* section = platform::selectedDib(dib.dc);
+        platform::DibSection* section = platform::selectedDib(dib.dc);
         ASSERT_NE(section, nullptr);
-        EXPECT_EQ(section->bits.get(), dib.bits);
+        EXPECT_EQ(section->heldBits(), dib.bits);
         EXPECT_TRUE(dib.blank());
         dib.bits[0] = 1;  // the first row in memory
-        const platform::SurfaceView view = section->view();
+        const platform::SurfaceView view = section->pixelsToRead();
         EXPECT_EQ(view.width, 3);
         EXPECT_EQ(view.height, 2);
         EXPECT_EQ(view.row(bottomUp ? 1 : 0)[0], 1u) << "bottom-up " << bottomUp;
@@ -738,12 +740,15 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     };
     const auto show = [&](Extra extra) {
         const BITMAPINFO info = dibInfo(64, -48);
-        HDC dc = CreateCompatibleDC(nullptr);
+        // A section records pictures when the window it is made for is
+        // shown from them.
+        desktop.setTakesPictures(extra != Extra::notTaken);
+        HDC window = GetDC(wnd.m_hWnd);
+        HDC dc = CreateCompatibleDC(window);
         void* memory = nullptr;
         HBITMAP section =
             CreateDIBSection(dc, &info, DIB_RGB_COLORS, extra == Extra::memoryHeld ? &memory : nullptr, nullptr, 0);
         HGDIOBJ previous = SelectObject(dc, section);
-        desktop.setTakesPictures(extra != Extra::notTaken);
         std::unique_ptr<Image> ownTemplate = loadImage(L"MARKED.PNG");
         std::unique_ptr<Bitmap> spun =
             turned(30, extra == Extra::templateDrawnOnAfter ? ownTemplate.get() : marked.get());
@@ -769,12 +774,13 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         EXPECT_EQ(UpdateLayeredWindow(wnd.m_hWnd, nullptr, nullptr, &size, dc, &origin, 0, &blend, ULW_ALPHA), TRUE);
         // What the section recorded, and whether the desktop was handed it.
-        Shown shown{platform::selectedDib(dc)->drawn.pictures,
+        Shown shown{platform::selectedDib(dc)->drawn().pictures,
                     platform::headless::HeadlessWindow::of(platform::findWindow(wnd.m_hWnd))->asPictures,
                     desktop.surfaceOf(wnd.m_hWnd).pixels};
         SelectObject(dc, previous);
         DeleteObject(section);
         DeleteDC(dc);
+        ReleaseDC(wnd.m_hWnd, window);
         return shown;
     };
 
@@ -821,7 +827,7 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     MemoryDib target(24, 24, false);
     Graphics(target.dc).DrawImage(turned(40, marked.get()).get(), 0, 0, 24, 24);
     const platform::DibSection* section = platform::selectedDib(target.dc);
-    EXPECT_TRUE(section->drawn.pictures.empty());  // the program holds that section's memory
+    EXPECT_TRUE(section->drawn().pictures.empty());  // the program holds that section's memory
     EXPECT_NE(platform::fingerprint({1}), platform::fingerprint({2}));
 
     for (Extra extra : {Extra::turnedOntoTheSurface, Extra::templateDrawnOnAfter, Extra::partShown, Extra::memoryHeld,
@@ -830,9 +836,9 @@ TEST_F(PlacedPictures, ASurfaceOfThemIsShownAsThosePictures) {
     }
 }
 
-// While the desktop takes pictures, a turn that memory holds is not copied
-// into the program's bitmap until someone needs its pixels: to draw it, to
-// draw on it, or before the picture it was turned from changes.
+// A turn is not made in the program's bitmap until someone needs its
+// pixels: to draw it, to draw on it, or before the picture it was turned
+// from changes. Made once, it is kept in memory for the next such turn.
 TEST_F(PlacedPictures, ATurnRecalledFromMemoryHasItsPixelsWhenTheyAreNeeded) {
     struct Turned : Bitmap {
         Turned() : Bitmap(24, 24) {}
@@ -851,13 +857,15 @@ TEST_F(PlacedPictures, ATurnRecalledFromMemoryHasItsPixelsWhenTheyAreNeeded) {
     };
     platform::drawMemo().clear();
     const std::unique_ptr<Turned> drawn = turned(marked.get());
-    ASSERT_FALSE(drawn->owed());
+    ASSERT_TRUE(drawn->owed());
     const std::vector<std::uint32_t> expected = pixelsOf(*drawn);
     ASSERT_NE(expected, std::vector<std::uint32_t>(expected.size(), 0));
+    const std::uint64_t misses = platform::drawMemo().misses();
 
     const std::unique_ptr<Turned> drawnFrom = turned(marked.get());
     ASSERT_TRUE(drawnFrom->owed());
     EXPECT_EQ(pixelsOf(*drawnFrom), expected);
+    EXPECT_EQ(platform::drawMemo().misses(), misses);  // made from memory
 
     const std::unique_ptr<Turned> drawnOn = turned(marked.get());
     ASSERT_TRUE(drawnOn->owed());
@@ -878,6 +886,8 @@ TEST_F(PlacedPictures, ATurnRecalledFromMemoryHasItsPixelsWhenTheyAreNeeded) {
 // that are not zero, not its whole bitmap: only that part is later cleared,
 // compared and sent. Held pixels or pictures, the same part.
 TEST_F(PlacedPictures, ATurnFromMemoryMarksOnlyWhereItIsInked) {
+    CDemoWnd wnd;
+    ASSERT_TRUE(wnd.Create(0, 0, 64, 48));
     std::unique_ptr<Image> marked = loadImage(L"MARKED.PNG");
     const auto turned = [&] {
         auto bitmap = std::make_unique<Bitmap>(40, 40);
@@ -888,21 +898,23 @@ TEST_F(PlacedPictures, ATurnFromMemoryMarksOnlyWhereItIsInked) {
     };
     platform::drawMemo().clear();
     const std::unique_ptr<Bitmap> first = turned();
+    pixelsOf(*first);  // made, and so kept in memory
     for (bool takesPictures : {true, false}) {
         SCOPED_TRACE(takesPictures ? "pictures" : "pixels");
         desktop.setTakesPictures(takesPictures);
         const std::unique_ptr<Bitmap> recalled = turned();
         const BITMAPINFO info = dibInfo(64, -48);
-        HDC dc = CreateCompatibleDC(nullptr);
+        HDC window = GetDC(wnd.m_hWnd);
+        HDC dc = CreateCompatibleDC(window);
         HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
         HGDIOBJ previous = SelectObject(dc, section);
         Graphics(dc).DrawImage(recalled.get(), 7, 3, 40, 40);
 
         platform::DibSection* dib = platform::selectedDib(dc);
-        ASSERT_EQ(dib->drawn.rects.size(), 1u);
-        const RECT marked = dib->drawn.rects[0];
-        dib->paintPictures();
-        const platform::SurfaceView pixels = dib->view();
+        ASSERT_EQ(dib->drawn().rects.size(), 1u);
+        EXPECT_EQ(dib->drawn().pictures.size(), takesPictures ? 1u : 0u);
+        const RECT marked = dib->drawn().rects[0];
+        const platform::SurfaceView pixels = dib->pixelsToRead();
         RECT inked{64, 48, 0, 0};
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)
@@ -916,7 +928,34 @@ TEST_F(PlacedPictures, ATurnFromMemoryMarksOnlyWhereItIsInked) {
         SelectObject(dc, previous);
         DeleteObject(section);
         DeleteDC(dc);
+        ReleaseDC(wnd.m_hWnd, window);
     }
+}
+
+// A picture placed far past the section's edge, where its right edge
+// would overflow a RECT, draws nothing and shows nothing (the sanitizer
+// build watches the arithmetic).
+TEST_F(PlacedPictures, APictureFarPastTheEdgeDrawsNothing) {
+    CDemoWnd wnd;
+    ASSERT_TRUE(wnd.Create(0, 0, 16, 16));
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    HDC window = GetDC(wnd.m_hWnd);
+    HDC dc = CreateCompatibleDC(window);
+    const BITMAPINFO info = dibInfo(16, -16);
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HGDIOBJ previous = SelectObject(dc, section);
+    for (INT at : {INT_MAX - 1, INT_MAX - 3}) {
+        Graphics graphics(dc);
+        EXPECT_EQ(graphics.DrawImage(tiny.get(), at, 0, 4, 3), Gdiplus::Ok);
+        EXPECT_EQ(graphics.DrawImage(tiny.get(), 0, at, 4, 3), Gdiplus::Ok);
+    }
+    const platform::SurfaceView pixels = platform::selectedDib(dc)->pixelsToRead();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(pixels.row(y)[x], 0u) << x << ", " << y;
+    SelectObject(dc, previous);
+    DeleteObject(section);
+    DeleteDC(dc);
+    ReleaseDC(wnd.m_hWnd, window);
 }
 
 // Pictures drawn while blank onto each other or onto themselves are freed
@@ -970,10 +1009,14 @@ TEST(DrawMemo, RecallsWhatItKeptAndDropsTheLeastRecentlyUsed) {
     cairo_surface_t* drawn = surfaceWith({{1, 1}, {4, 1}, {2, 3}});
     const std::vector<std::uint32_t> expected = pixelsOfSurface(drawn);
 
-    platform::DrawMemo sizing(1 << 20);
+    platform::DrawMemo sizing(1 << 20, 1 << 20);
     sizing.remember(key(1), drawn);
     const std::size_t one = sizing.bytes();
-    platform::DrawMemo memo(2 * one + one / 2);  // room for two results of this size
+    // A result that would take more than the cap for one is not kept.
+    platform::DrawMemo capped(1 << 20, one - 1);
+    EXPECT_FALSE(capped.remember(key(1), drawn));
+    EXPECT_EQ(capped.bytes(), 0u);
+    platform::DrawMemo memo(2 * one + one / 2, one);  // room for two results of this size
     memo.remember(key(1), drawn);
     memo.remember(key(2), drawn);
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 5);

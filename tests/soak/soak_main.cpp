@@ -20,7 +20,7 @@
 #include <fstream>
 #include <functional>
 
-#include "core/draw_memo.h"
+#include "imaging/draw_memo.h"
 #include "core/window_table.h"
 #include "heap_blocks.h"
 #include "headless/headless_desktop.h"

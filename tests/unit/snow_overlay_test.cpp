@@ -2,7 +2,7 @@
 // that its records go with it.
 #include <gtest/gtest.h>
 
-#include "core/draw_memo.h"
+#include "imaging/draw_memo.h"
 #include "heap_blocks.h"
 #include "program_window_test.h"
 #include "reference_image.h"

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/placed_picture.h"
+#include "imaging/placed_picture.h"
 #include "x11/x11_platform.h"
 
 namespace {
@@ -70,7 +70,7 @@ platform::PlacedPicture placed(
             pixels[y * stride + col] = c == '#' ? opaque(col, y) : c == 'o' ? 0x80202020 : c == '+' ? 0x40101010 : 0;
         }
     cairo_surface_mark_dirty(surface);
-    auto source = std::make_shared<const platform::PlacedSource>(surface, nullptr, contents, width, height);
+    auto source = std::make_shared<const platform::PictureSource>(surface, nullptr, contents, width, height);
     cairo_surface_destroy(surface);
     return {contents, {x, y, x + width, y + height}, source};
 }

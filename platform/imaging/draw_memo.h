@@ -8,6 +8,9 @@
 // a flake spins in steps of the same few angles, at one of a few sizes. A
 // draw onto a blank picture depends only on what the key holds, so a
 // remembered result is the very pixels the draw would make.
+//
+// What it keeps is counted in the bytes it really takes: the pixels, and
+// the list node, index node and bucket of each result.
 #include <cairo.h>
 
 #include <cstddef>
@@ -29,7 +32,7 @@ struct DrawKey {
     // Identifies the pixels that the draw makes on a blank picture, given
     // the drawn picture's contents (see PictureState): the same across
     // pictures and versions, unlike the key.
-    std::uint64_t made(std::uint64_t sourceContents) const;
+    std::uint64_t resultContents(std::uint64_t sourceContents) const;
 };
 
 struct DrawKeyHash {
@@ -40,8 +43,9 @@ class DrawMemo {
 public:
     // Results are dropped to keep within `budget` bytes, the oldest first
     // unless it was found since it was last passed over: close to least
-    // recently used first, while a hit moves nothing.
-    explicit DrawMemo(std::size_t budget);
+    // recently used first, while a hit moves nothing. A result that would
+    // take more than `entryCap` bytes is not kept.
+    DrawMemo(std::size_t budget, std::size_t entryCap);
     DrawMemo(const DrawMemo&) = delete;  // it holds a place in its own list
     DrawMemo& operator=(const DrawMemo&) = delete;
 
@@ -54,14 +58,24 @@ public:
     // The remembered result of `key`, marked as used; nothing when there is
     // none. Its pixels stay until the memo next keeps a result.
     std::optional<Box> find(const DrawKey& key);
+    // The same without counting it or marking it used: a look at where a
+    // result that is not drawn yet will be inked.
+    std::optional<Box> peek(const DrawKey& key);
     // Writes the remembered result of `key` into `target`, a blank ARGB32
     // surface of the key's size; false when there is none.
     bool recall(const DrawKey& key, cairo_surface_t* target);
-    // Keeps what `target` holds after `key` was drawn on it while blank.
-    void remember(const DrawKey& key, cairo_surface_t* target);
+    // Keeps what `target` holds after `key` was drawn on it while blank;
+    // gives it as find() would, or nothing when it is not kept.
+    std::optional<Box> remember(const DrawKey& key, cairo_surface_t* target);
+    // Whether a result of `width` x `height` pixels could be kept at all.
+    bool mayKeep(int width, int height) const;
     void clear();
 
     std::size_t bytes() const { return m_bytes; }
+    std::size_t budget() const { return m_budget; }
+    // Takes effect as results are next kept; tests shrink it so that
+    // results are dropped and made again.
+    void setBudget(std::size_t budget) { m_budget = budget; }
     std::uint64_t hits() const { return m_hits; }
     std::uint64_t misses() const { return m_misses; }
 
@@ -75,9 +89,10 @@ private:
     };
     using Entries = std::list<Result>;  // most recently kept or passed over first
 
-    std::size_t cost(const Result& result) const;
+    static std::size_t cost(const Result& result);
 
     std::size_t m_budget;
+    std::size_t m_entryCap;
     std::size_t m_bytes = 0;
     std::uint64_t m_hits = 0;
     std::uint64_t m_misses = 0;

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <unordered_map>
-#include <vector>
 
-#include "core/imaging_pixels.h"
+#include "imaging/image_pixels.h"
+#include "imaging/imaging_library.h"
+#include "imaging/picture_state.h"
+#include "imaging/surface_pool.h"
 
 namespace Gdiplus {
 namespace {
@@ -64,86 +65,6 @@ cairo_surface_t* decodePng(IStream* stream) {
     return argb;
 }
 
-// Blank bitmaps come and go by the hundred a tick (each turned flake is a
-// new one). Each new surface costs several heap blocks, and those freed
-// make the allocator sweep its small free blocks together again and again.
-// A freed bitmap's surface is kept instead, up to a budget, for the next
-// bitmap of its size: blank, cleared only if it may have been drawn on.
-// Never destroyed: a bitmap held by an object that outlives the program's
-// statics still gives its surface back safely when freed.
-class SurfacePool {
-public:
-    // A blank ARGB32 surface of the size: a kept one, or a new one
-    // (possibly a Cairo error surface).
-    cairo_surface_t* take(int width, int height) {
-        auto kept = m_free.find(sizeKey(width, height));
-        if (kept == m_free.end() || kept->second.empty()) {
-            cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-            if (cairo_surface_status(made) == CAIRO_STATUS_SUCCESS)
-                cairo_surface_set_user_data(made, &kPooledKey, this, nullptr);  // without it, only not kept
-            return made;
-        }
-        cairo_surface_t* surface = kept->second.back();
-        kept->second.pop_back();
-        m_bytes -= bytesOf(surface);
-        return surface;
-    }
-
-    // Keeps `surface` if it came from take() and nobody else holds it;
-    // otherwise lets go of it.
-    void give(cairo_surface_t* surface) {
-        const std::size_t bytes = bytesOf(surface);
-        if (cairo_surface_get_user_data(surface, &kPooledKey) != this ||
-            cairo_surface_get_reference_count(surface) != 1 || m_bytes + bytes > kBudget) {
-            cairo_surface_destroy(surface);
-            return;
-        }
-        // A picture that was never drawn on, or that still owes its pixels,
-        // holds zeros.
-        const platform::PictureState* state = platform::pictureState(surface);
-        if (!state || !(state->blank || state->owed)) {
-            cairo_surface_flush(surface);
-            std::memset(cairo_image_surface_get_data(surface), 0, bytes);
-            cairo_surface_mark_dirty(surface);
-        }
-        platform::renewPictureState(surface, true);  // lets go of what made it, and of any pixels owed
-        try {
-            m_free[sizeKey(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface))].push_back(
-                surface);
-            m_bytes += bytes;
-        } catch (const std::bad_alloc&) {
-            cairo_surface_destroy(surface);
-        }
-    }
-
-    void clear() {
-        for (auto& [size, surfaces] : m_free)
-            for (cairo_surface_t* surface : surfaces) cairo_surface_destroy(surface);
-        m_free.clear();
-        m_bytes = 0;
-    }
-
-    static SurfacePool& instance() {
-        static auto* pool = new SurfacePool;
-        return *pool;
-    }
-
-private:
-    static constexpr std::size_t kBudget = 4u << 20;
-    static constexpr cairo_user_data_key_t kPooledKey{};
-
-    static std::uint64_t sizeKey(int width, int height) {
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) << 32 | static_cast<std::uint32_t>(height);
-    }
-    static std::size_t bytesOf(cairo_surface_t* surface) {
-        return static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
-               static_cast<std::size_t>(cairo_image_surface_get_height(surface));
-    }
-
-    std::unordered_map<std::uint64_t, std::vector<cairo_surface_t*>> m_free;  // by width and height
-    std::size_t m_bytes = 0;
-};
-
 // Takes a new surface as a picture; on failure frees it, sets `status` and gives null.
 ImagePixels* adoptSurface(cairo_surface_t* surface, bool blank, Status& status) {
     status = platform::statusFromCairo(cairo_surface_status(surface));
@@ -158,10 +79,6 @@ ImagePixels* adoptSurface(cairo_surface_t* surface, bool blank, Status& status) 
 }
 
 }  // namespace
-
-void releaseSurface(cairo_surface_t* surface) { SurfacePool::instance().give(surface); }
-
-void freeKeptSurfaces() { SurfacePool::instance().clear(); }
 
 Image::Image(IStream* stream, BOOL) {
     if (!platform::imagingCallAllowed()) {
@@ -216,7 +133,7 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
         return;
     }
     Status status;  // new or kept, the surface is blank
-    m_pixels = adoptSurface(SurfacePool::instance().take(width, height), true, status);
+    m_pixels = adoptSurface(platform::SurfacePool::instance().take(width, height), true, status);
     SetStatus(status);
 }
 

@@ -1,14 +1,13 @@
-#include "core/placed_picture.h"
+#include "imaging/compose.h"
 
 #include <pixman.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <new>
 #include <optional>
 
-#include "core/imaging_pixels.h"
+#include "imaging/picture_pixels.h"
+#include "imaging/picture_recipe.h"
+#include "imaging/picture_state.h"
 
 namespace platform {
 namespace {
@@ -69,21 +68,6 @@ cairo_status_t layPixelsOver(cairo_surface_t* target, const std::uint32_t* pixel
     return from && onto ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_NO_MEMORY;
 }
 
-cairo_status_t layPictureOver(cairo_surface_t* target, cairo_surface_t* source, std::int64_t left, std::int64_t top) {
-    cairo_surface_flush(source);
-    return layPixelsOver(target, reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(source)),
-                         cairo_image_surface_get_stride(source), cairo_image_surface_get_width(source),
-                         cairo_image_surface_get_height(source), left, top);
-}
-
-cairo_status_t layBoxOver(cairo_surface_t* target, const DrawMemo::Box& box, std::int64_t x, std::int64_t y) {
-    return layPixelsOver(target, box.pixels, box.width * static_cast<int>(sizeof *box.pixels), box.width, box.height,
-                         x + box.left, y + box.top);
-}
-
-// Scaled copies larger than a flake's are not worth a place in the memo.
-constexpr std::int64_t kMaxScaledCopyPixels = 256 * 256;
-
 // The draw as Cairo makes it, with bilinear sampling.
 cairo_status_t drawThroughCairo(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source, int x,
                                 int y, int width, int height) {
@@ -111,9 +95,9 @@ cairo_status_t drawThroughCairo(cairo_surface_t* target, const cairo_matrix_t& m
 }
 
 // A draw upright to a whole-pixel place, laid over without Cairo: at its
-// own size, the picture's pixels, or those the memo keeps for a picture that
-// owes them; scaled, its scaled copy, which is the draw of the picture onto
-// a blank picture of that size and is kept in the memo like any other.
+// own size, the picture's pixels, or a recipe's from the memo for a picture
+// that owes them; scaled, its scaled copy, which is the draw of the picture
+// onto a blank picture of that size and is kept in the memo like any other.
 // Nothing when the draw is not such a one.
 std::optional<cairo_status_t> layOver(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source,
                                       int x, int y, int width, int height) {
@@ -125,20 +109,19 @@ std::optional<cairo_status_t> layOver(cairo_surface_t* target, const cairo_matri
     const std::int64_t top = y + static_cast<std::int64_t>(matrix.y0);
     const PictureState* state = pictureState(source);
     if (width == cairo_image_surface_get_width(source) && height == cairo_image_surface_get_height(source)) {
-        if (state && state->owed && state->recipe->layOver(target, left, top)) return CAIRO_STATUS_SUCCESS;
-        settlePicture(source);
-        return layPictureOver(target, source, left, top);
+        if (state && state->owed) return state->recipe->layOver(target, left, top);
+        return layPictureOver(target, ReadablePixels(source).surface(), left, top);
     }
 
-    if (!state || static_cast<std::int64_t>(width) * height > kMaxScaledCopyPixels) return std::nullopt;
-    settlePicture(source);
+    if (!state || !drawMemo().mayKeep(width, height)) return std::nullopt;
+    const ReadablePixels pixels(source);
     const DrawKey key{state->version, width, height, 0, 0, width, height, {1, 0, 0, 1, 0, 0}};
     if (const std::optional<DrawMemo::Box> box = drawMemo().find(key)) return layBoxOver(target, *box, left, top);
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_matrix_t identity;
     cairo_matrix_init_identity(&identity);
     cairo_status_t status = cairo_surface_status(copy);
-    if (status == CAIRO_STATUS_SUCCESS) status = drawThroughCairo(copy, identity, source, 0, 0, width, height);
+    if (status == CAIRO_STATUS_SUCCESS) status = drawThroughCairo(copy, identity, pixels.surface(), 0, 0, width, height);
     if (status == CAIRO_STATUS_SUCCESS) {
         drawMemo().remember(key, copy);
         status = layPictureOver(target, copy, left, top);
@@ -149,112 +132,22 @@ std::optional<cairo_status_t> layOver(cairo_surface_t* target, const cairo_matri
 
 }  // namespace
 
-PictureRecipe::PictureRecipe(cairo_surface_t* s, const DrawKey& k) : source(cairo_surface_reference(s)), key(k) {}
-
-PictureRecipe::~PictureRecipe() { cairo_surface_destroy(source); }
-
-cairo_surface_t* PictureRecipe::make() const {
-    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.targetWidth, key.targetHeight);
-    if (cairo_surface_status(made) == CAIRO_STATUS_SUCCESS && makeOn(made)) return made;
-    cairo_surface_destroy(made);
-    return nullptr;
+cairo_status_t layBoxOver(cairo_surface_t* target, const DrawMemo::Box& box, std::int64_t x, std::int64_t y) {
+    return layPixelsOver(target, box.pixels, box.width * static_cast<int>(sizeof *box.pixels), box.width, box.height,
+                         x + box.left, y + box.top);
 }
 
-bool PictureRecipe::makeOn(cairo_surface_t* target) const {
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, key.world[0], key.world[1], key.world[2], key.world[3], key.world[4], key.world[5]);
-    return drawMemo().recall(key, target) ||
-           drawPictureOn(target, matrix, source, key.x, key.y, key.width, key.height) == CAIRO_STATUS_SUCCESS;
-}
-
-bool PictureRecipe::layOver(cairo_surface_t* target, std::int64_t x, std::int64_t y) const {
-    if (!isArgbImage(target)) return false;
-    const std::optional<DrawMemo::Box> box = drawMemo().find(key);
-    return box && layBoxOver(target, *box, x, y) == CAIRO_STATUS_SUCCESS;
-}
-
-PlacedSource::PlacedSource(cairo_surface_t* s, std::shared_ptr<const PictureRecipe> r, std::uint64_t v, int w, int h)
-    : surface(s ? cairo_surface_reference(s) : nullptr), recipe(std::move(r)), version(v), width(w), height(h) {}
-
-PlacedSource::~PlacedSource() {
-    if (surface) cairo_surface_destroy(surface);
-}
-
-cairo_surface_t* PlacedSource::pixels() const { return surface ? cairo_surface_reference(surface) : recipe->make(); }
-
-cairo_status_t PlacedSource::drawOn(cairo_surface_t* target, int x, int y) const {
-    if (recipe && width == recipe->key.targetWidth && height == recipe->key.targetHeight &&
-        recipe->layOver(target, x, y))
-        return CAIRO_STATUS_SUCCESS;
-    cairo_surface_t* own = pixels();
-    if (!own) return CAIRO_STATUS_NO_MEMORY;
-    cairo_matrix_t identity;
-    cairo_matrix_init_identity(&identity);
-    const cairo_status_t status = drawPictureOn(target, identity, own, x, y, width, height);
-    cairo_surface_destroy(own);
-    return status;
-}
-
-std::uint64_t fingerprint(std::initializer_list<std::uint64_t> values) {
-    // splitmix64's finaliser over each value in turn: every input bit
-    // reaches every output bit.
-    std::uint64_t h = 0x9e3779b97f4a7c15ull;
-    for (std::uint64_t v : values) {
-        h ^= v;
-        h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
-        h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
-        h ^= h >> 31;
-    }
-    return h | (1ull << 63);
-}
-
-std::optional<PlacedPicture> placePicture(cairo_surface_t* source, int x, int y, int width, int height) {
-    PictureState* state = pictureState(source);
-    if (!state) return std::nullopt;
-    state->placed = true;
-    std::shared_ptr<const PlacedSource> held;
-    if (const std::shared_ptr<const PictureRecipe>& recipe = state->recipe) {
-        PictureState* made = pictureState(recipe->source);
-        if (!made) return std::nullopt;
-        made->placed = true;
-        held = shareNew<PlacedSource>(nullptr, recipe, made->version, width, height);
-    } else {
-        held = shareNew<PlacedSource>(source, nullptr, state->version, width, height);
-    }
-    if (!held) return std::nullopt;
-    const auto w = static_cast<std::uint64_t>(width);
-    const auto h = static_cast<std::uint64_t>(height);
-    return PlacedPicture{fingerprint({state->contents, w, h}), {x, y, x + width, y + height}, std::move(held)};
-}
-
-bool placedUnchanged(const PlacedPicture& picture) {
-    const PlacedSource& source = *picture.source;
-    const PictureState* state = pictureState(source.surface ? source.surface : source.recipe->source);
-    return state && state->version == source.version;
-}
-
-std::vector<std::uint32_t> placedPixels(const PlacedPicture& picture) {
-    const PlacedSource& source = *picture.source;
-    std::vector<std::uint32_t> pixels;
-    try {
-        pixels.resize(static_cast<std::size_t>(source.width) * source.height);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    cairo_surface_t* target =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
-                                            source.width, source.height, source.width * 4);
-    const bool drawn = source.drawOn(target, 0, 0) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(target);
-    if (!drawn) return {};
-    return pixels;
+cairo_status_t layPictureOver(cairo_surface_t* target, cairo_surface_t* source, std::int64_t x, std::int64_t y) {
+    cairo_surface_flush(source);
+    return layPixelsOver(target, reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(source)),
+                         cairo_image_surface_get_stride(source), cairo_image_surface_get_width(source),
+                         cairo_image_surface_get_height(source), x, y);
 }
 
 cairo_status_t drawPictureOn(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source, int x,
                              int y, int width, int height) {
     if (const std::optional<cairo_status_t> laid = layOver(target, matrix, source, x, y, width, height)) return *laid;
-    settlePicture(source);
-    return drawThroughCairo(target, matrix, source, x, y, width, height);
+    return drawThroughCairo(target, matrix, ReadablePixels(source).surface(), x, y, width, height);
 }
 
 }  // namespace platform

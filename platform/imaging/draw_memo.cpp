@@ -1,6 +1,6 @@
 // A map from draw keys to the pixels they produced, which drops first the
 // results that have gone longest unused.
-#include "core/draw_memo.h"
+#include "imaging/draw_memo.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,15 +8,22 @@
 #include <functional>
 #include <iterator>
 
-#include "core/placed_picture.h"
+#include "imaging/fingerprint.h"
 
 namespace platform {
 namespace {
 
-// What the overlay's flakes draw again, turned or scaled: about 94 % of
-// their draws at 1920 x 1080 and 95 % at 2560 x 1440 (bench/: OverlayTick),
-// while a picture drawn at ever new angles costs no more than this.
-constexpr std::size_t kBudget = 32u << 20;
+// The overlay's working set: 10 spinning templates at 21 sizes and 36
+// angles, about 7,350 results of 22.8 MiB at 1920 x 1080 counted as
+// pixels, some 24 MiB with each result's nodes. With that budget about 92 %
+// of the flakes' turns and copies are found again (93 % with a third more);
+// a picture drawn at ever new angles costs no more than this.
+constexpr std::size_t kBudget = 24u << 20;
+// A flake's result is a few KiB; one of 256 x 256 pixels is worth a place,
+// anything larger is drawn each time rather than crowd out hundreds.
+constexpr std::size_t kEntryCap = 256u * 256u * 4u;
+// What the allocator adds to each block it gives, about.
+constexpr std::size_t kBlockOverhead = 16;
 
 std::uint32_t* row(cairo_surface_t* surface, int y) {
     return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
@@ -31,7 +38,7 @@ bool DrawKey::operator==(const DrawKey& other) const {
            std::memcmp(world, other.world, sizeof world) == 0;
 }
 
-std::uint64_t DrawKey::made(std::uint64_t sourceContents) const {
+std::uint64_t DrawKey::resultContents(std::uint64_t sourceContents) const {
     const auto u = [](int v) { return static_cast<std::uint64_t>(v); };
     std::uint64_t h = fingerprint({sourceContents, u(targetWidth), u(targetHeight), u(x), u(y), u(width), u(height)});
     for (double v : world) h = fingerprint({h, std::bit_cast<std::uint64_t>(v)});
@@ -53,25 +60,38 @@ std::size_t DrawKeyHash::operator()(const DrawKey& key) const {
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-DrawMemo::DrawMemo(std::size_t budget) : m_budget(budget), m_last(m_entries.end()) {}
+DrawMemo::DrawMemo(std::size_t budget, std::size_t entryCap)
+    : m_budget(budget), m_entryCap(entryCap), m_last(m_entries.end()) {}
 
-std::size_t DrawMemo::cost(const Result& result) const {
-    return sizeof(Result) + result.pixels.size() * sizeof(std::uint32_t);
+// The list node (the result and two links), the index node (key, iterator,
+// link and cached hash) with its bucket, and the pixels' own block.
+std::size_t DrawMemo::cost(const Result& result) {
+    const std::size_t listNode = sizeof(Result) + 2 * sizeof(void*) + kBlockOverhead;
+    const std::size_t indexNode = sizeof(DrawKey) + 3 * sizeof(void*) + kBlockOverhead + sizeof(void*);
+    const std::size_t pixels = result.pixels.empty() ? 0 : result.pixels.capacity() * sizeof(std::uint32_t) + kBlockOverhead;
+    return listNode + indexNode + pixels;
+}
+
+bool DrawMemo::mayKeep(int width, int height) const {
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * sizeof(std::uint32_t) <= m_entryCap;
 }
 
 std::optional<DrawMemo::Box> DrawMemo::find(const DrawKey& key) {
-    // A picture that owes a result is mostly drawn right after it was found:
-    // then no look-up is needed, and the draw that it serves is counted once.
-    if (m_last == m_entries.end() || !(m_last->key == key)) {
-        auto found = m_index.find(key);
-        if (found == m_index.end()) {
-            ++m_misses;
-            return std::nullopt;
-        }
-        ++m_hits;
-        m_last = found->second;
+    if (!(m_last != m_entries.end() && m_last->key == key) && !peek(key)) {
+        ++m_misses;
+        return std::nullopt;
     }
+    ++m_hits;
     m_last->used = true;
+    return Box{m_last->left, m_last->top, m_last->width, m_last->height, m_last->pixels.data()};
+}
+
+// A picture that owes a result is mostly drawn right after it was looked
+// at: then the draw finds it without another look-up.
+std::optional<DrawMemo::Box> DrawMemo::peek(const DrawKey& key) {
+    auto found = m_index.find(key);
+    if (found == m_index.end()) return std::nullopt;
+    m_last = found->second;
     return Box{m_last->left, m_last->top, m_last->width, m_last->height, m_last->pixels.data()};
 }
 
@@ -86,8 +106,11 @@ bool DrawMemo::recall(const DrawKey& key, cairo_surface_t* target) {
     return true;
 }
 
-void DrawMemo::remember(const DrawKey& key, cairo_surface_t* target) {
-    if (m_index.count(key) != 0) return;
+std::optional<DrawMemo::Box> DrawMemo::remember(const DrawKey& key, cairo_surface_t* target) {
+    if (auto found = m_index.find(key); found != m_index.end()) {
+        const Result& kept = *found->second;
+        return Box{kept.left, kept.top, kept.width, kept.height, kept.pixels.data()};
+    }
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);
     cairo_surface_flush(target);
@@ -118,7 +141,7 @@ void DrawMemo::remember(const DrawKey& key, cairo_surface_t* target) {
     }
 
     const std::size_t size = cost(result);
-    if (size > m_budget) return;
+    if (size > std::min(m_budget, m_entryCap)) return std::nullopt;
     while (m_bytes + size > m_budget) {
         const Entries::iterator oldest = std::prev(m_entries.end());
         if (oldest->used) {  // a second chance
@@ -134,6 +157,8 @@ void DrawMemo::remember(const DrawKey& key, cairo_surface_t* target) {
     m_entries.push_front(std::move(result));
     m_index.emplace(key, m_entries.begin());
     m_bytes += size;
+    const Result& kept = m_entries.front();
+    return Box{kept.left, kept.top, kept.width, kept.height, kept.pixels.data()};
 }
 
 void DrawMemo::clear() {
@@ -144,7 +169,7 @@ void DrawMemo::clear() {
 }
 
 DrawMemo& drawMemo() {
-    static DrawMemo memo(kBudget);
+    static DrawMemo memo(kBudget, kEntryCap);
     return memo;
 }
 

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/imaging_pixels.h"
+#include <cairo.h>
+
+#include "imaging/imaging_library.h"
 
 namespace Gdiplus {
 namespace {
