@@ -158,7 +158,10 @@ protected:
     // The corner goes first: a pointer that rests on a rabbit brings the
     // hover panel up, until it leaves the mascot.
     void expectMascotAt(Rect mascot, Client& below) {
-        EXPECT_TRUE(clickReaches(below, corner(mascot))) << "the mascot's corner took the click";
+        // A window just opened may not have its final place at once.
+        EXPECT_TRUE(eventually([&] { return clickReaches(below, corner(mascot)); }, 6000))
+            << "the mascot's corner took the click; the window below got "
+            << ::testing::PrintToString(below.lines()) << "; the other " << ::testing::PrintToString(before->lines());
         EXPECT_FALSE(clickReaches(below, rabbitPoint(mascot))) << "no rabbit at " << mascot.x << ", " << mascot.y;
         moveTo({100, 100});
     }
