@@ -16,18 +16,16 @@
 namespace platform::wayland {
 namespace {
 
-WaylandBackend& backendOf() { return static_cast<WaylandBackend&>(backend()); }
-
 // Bound at version 5 at most; scrolling and the grouping of events into
 // frames mean nothing to the program.
 const wl_pointer_listener kPointerListener{
     [](void*, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-        backendOf().onPointerEnter(serial, surface, x, y);
+        waylandBackend().onPointerEnter(serial, surface, x, y);
     },
-    [](void*, wl_pointer*, std::uint32_t, wl_surface* surface) { backendOf().onPointerLeave(surface); },
-    [](void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) { backendOf().onPointerMotion(x, y); },
+    [](void*, wl_pointer*, std::uint32_t, wl_surface* surface) { waylandBackend().onPointerLeave(surface); },
+    [](void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) { waylandBackend().onPointerMotion(x, y); },
     [](void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
-        backendOf().onPointerButton(button, state);
+        waylandBackend().onPointerButton(button, state);
     },
     [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},  // axis
     [](void*, wl_pointer*) {},                                           // frame
@@ -39,7 +37,7 @@ const wl_pointer_listener kPointerListener{
 
 const zwp_relative_pointer_v1_listener kRelativeListener{
     [](void*, zwp_relative_pointer_v1*, std::uint32_t, std::uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
-       wl_fixed_t) { backendOf().onRelativeMotion(dx, dy); }};
+       wl_fixed_t) { waylandBackend().onRelativeMotion(dx, dy); }};
 
 }  // namespace
 

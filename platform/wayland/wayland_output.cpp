@@ -17,15 +17,10 @@ constexpr std::uint32_t kAllEdges =
     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
     ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 
-struct ProbeData {
-    WaylandBackend* backend;
-    Probe* probe;
-};
-
 const zwlr_layer_surface_v1_listener kProbeListener{
     [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
-        auto* d = static_cast<ProbeData*>(data);
-        d->backend->onProbeConfigure(*d->probe, serial, static_cast<int>(width), static_cast<int>(height));
+        auto* probe = static_cast<Probe*>(data);
+        probe->backend->onProbeConfigure(*probe, serial, static_cast<int>(width), static_cast<int>(height));
     },
     [](void*, zwlr_layer_surface_v1*) {}};  // closed: the output went, and new probes follow
 
@@ -34,14 +29,11 @@ const zwlr_layer_surface_v1_listener kProbeListener{
 wl_output* WaylandBackend::chosenOutput() const { return m_outputs.front().output; }
 
 void WaylandBackend::makeProbes() {
-    static ProbeData full, free;
-    full = {this, &m_full};
-    free = {this, &m_free};
-    for (auto [probe, data, zone] : {std::tuple{&m_full, &full, -1}, std::tuple{&m_free, &free, 0}}) {
+    for (auto [probe, zone] : {std::pair{&m_full, -1}, std::pair{&m_free, 0}}) {
         probe->surface = wl_compositor_create_surface(m_compositor);
         probe->layer = zwlr_layer_shell_v1_get_layer_surface(m_layerShell, probe->surface, chosenOutput(),
                                                               ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "tivorel-measure");
-        zwlr_layer_surface_v1_add_listener(probe->layer, &kProbeListener, data);
+        zwlr_layer_surface_v1_add_listener(probe->layer, &kProbeListener, probe);
         zwlr_layer_surface_v1_set_anchor(probe->layer, kAllEdges);
         zwlr_layer_surface_v1_set_exclusive_zone(probe->layer, zone);
         // An empty input region: should a compositor show it, it takes no click.

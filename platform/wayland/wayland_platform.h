@@ -61,6 +61,11 @@ struct Buffer {
 // What a window is to the compositor (see the top of this file).
 enum class Kind { snow, mascot, tooltip };
 
+// Brings a buffer of `width` x `height` pixels from the frame it holds to
+// `surface`, drawn on at `drawn`: only the places drawn on in either can
+// differ, however many frames the buffer missed.
+void catchUp(Buffer& buffer, int width, int height, const SurfaceView& surface, const DrawnArea& drawn);
+
 struct WaylandWindow final : BackendWindow {
     WindowRecord* record;
     Kind kind;
@@ -90,8 +95,11 @@ struct WaylandWindow final : BackendWindow {
     std::deque<std::pair<wl_callback*, POINT>> moves;
 };
 
-// The size of one of the two layer surfaces that measure the output.
+class WaylandBackend;
+
+// One of the two layer surfaces that measure the output, and what it found.
 struct Probe {
+    WaylandBackend* backend;
     zwlr_layer_surface_v1* layer = nullptr;
     wl_surface* surface = nullptr;
     SIZE size{0, 0};
@@ -177,8 +185,8 @@ private:
         wl_output* output;
     };
     std::vector<Output> m_outputs;  // the first is the one we show on
-    Probe m_full;                   // exclusive zone -1: the whole output
-    Probe m_free;                   // exclusive zone 0: what panels leave free
+    Probe m_full{this};             // exclusive zone -1: the whole output
+    Probe m_free{this};             // exclusive zone 0: what panels leave free
     bool m_outputMoved = false;     // ours went: the windows must move to the next
 
     wl_cursor_theme* m_cursorTheme = nullptr;
@@ -198,5 +206,9 @@ private:
     double m_movedY = 0;
     bool m_movesTold = false;  // relative motion came during this press
 };
+
+// The backend that listeners of windows and buffers report to: the one
+// chosen, since only its objects have listeners.
+inline WaylandBackend& waylandBackend() { return static_cast<WaylandBackend&>(backend()); }
 
 }  // namespace platform::wayland

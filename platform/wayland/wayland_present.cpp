@@ -22,28 +22,26 @@
 namespace platform::wayland {
 namespace {
 
-WaylandBackend& backendOf() { return static_cast<WaylandBackend&>(backend()); }
-
 const wl_buffer_listener kBufferListener{
-    [](void* data, wl_buffer*) { backendOf().onBufferRelease(*static_cast<Buffer*>(data)); }};
+    [](void* data, wl_buffer*) { waylandBackend().onBufferRelease(*static_cast<Buffer*>(data)); }};
 
 const wl_callback_listener kFrameListener{[](void* data, wl_callback*, std::uint32_t) {
-    backendOf().onFrameDone(*static_cast<WaylandWindow*>(data));
+    waylandBackend().onFrameDone(*static_cast<WaylandWindow*>(data));
 }};
 
-// Copies `places` of `from` into the buffer, clipped to it.
-void copyPlaces(const SurfaceView& from, const Buffer& to, int width, int height, const std::vector<RECT>& places) {
-    for (const RECT& p : places) {
+}  // namespace
+
+void catchUp(Buffer& buffer, int width, int height, const SurfaceView& surface, const DrawnArea& drawn) {
+    for (const RECT& p : changedPlaces(buffer.drawn, drawn, width, height)) {
         const int left = std::max<int>(p.left, 0), right = std::min<int>(p.right, width);
         const int top = std::max<int>(p.top, 0), bottom = std::min<int>(p.bottom, height);
         if (left >= right) continue;
         for (int y = top; y < bottom; ++y)
-            std::memcpy(to.pixels + static_cast<std::size_t>(y) * width + left, from.row(y) + left,
+            std::memcpy(buffer.pixels + static_cast<std::size_t>(y) * width + left, surface.row(y) + left,
                         static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
     }
+    buffer.drawn = drawn.areas();
 }
-
-}  // namespace
 
 // A buffer the compositor is not reading, other than the pending one; a new
 // one while there are fewer than kMostBuffers. -1 when there is none.
@@ -97,9 +95,7 @@ void WaylandBackend::present(WindowRecord& record, const SurfaceView& surface, c
     }
     const int index = w.pending >= 0 ? w.pending : freeBuffer(w);
     if (index < 0) return;  // no memory, or the compositor holds them all: the next present catches up
-    Buffer& b = w.buffers[index];
-    copyPlaces(surface, b, w.width, w.height, changedPlaces(b.drawn, drawn, w.width, w.height));
-    b.drawn = drawn.areas();
+    catchUp(w.buffers[index], w.width, w.height, surface, drawn);
     w.pending = index;
 
     // Clicks on the mascot's transparent pixels go to what lies below.

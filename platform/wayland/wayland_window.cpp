@@ -13,16 +13,14 @@ constexpr std::uint32_t kBottom = ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM;
 constexpr std::uint32_t kLeft = ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT;
 constexpr std::uint32_t kRight = ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 
-WaylandBackend& backendOf() { return static_cast<WaylandBackend&>(backend()); }
-
 const zwlr_layer_surface_v1_listener kLayerListener{
     [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t, std::uint32_t) {
-        backendOf().onConfigure(*static_cast<WaylandWindow*>(data), serial);
+        waylandBackend().onConfigure(*static_cast<WaylandWindow*>(data), serial);
     },
-    [](void* data, zwlr_layer_surface_v1*) { backendOf().onClosed(*static_cast<WaylandWindow*>(data)); }};
+    [](void* data, zwlr_layer_surface_v1*) { waylandBackend().onClosed(*static_cast<WaylandWindow*>(data)); }};
 
 const wl_callback_listener kMoveListener{[](void* data, wl_callback*, std::uint32_t) {
-    backendOf().onMoveDone(*static_cast<WaylandWindow*>(data));
+    waylandBackend().onMoveDone(*static_cast<WaylandWindow*>(data));
 }};
 
 }  // namespace
