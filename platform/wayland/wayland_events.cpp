@@ -125,7 +125,8 @@ void WaylandBackend::onPointerMotion(wl_fixed_t x, wl_fixed_t y) {
     if (m_grab && m_movesTold) return;  // see onRelativeMotion
     WindowRecord* relative = m_grab ? findWindow(m_grab) : m_over;
     if (!relative) return;
-    const POINT origin = part(*relative).origin;
+    const WaylandWindow& w = part(*relative);
+    const POINT origin = placeOf(w, w.shownMargin);
     m_pointerAt = {origin.x + wl_fixed_to_int(x), origin.y + wl_fixed_to_int(y)};
     input::pointerMoved(m_grab ? m_grab : m_over->hwnd, m_pointerAt, now());
 }

@@ -73,9 +73,7 @@ void WaylandBackend::onProbeConfigure(Probe& probe, std::uint32_t serial, int wi
     for (WindowRecord* record : allWindows()) {
         WaylandWindow& w = part(*record);
         if (!w.layer || record->tooltip) continue;
-        const POINT at = placeOf(w);
-        w.origin = at;
-        input::windowMoved(record->hwnd, at);
+        input::windowMoved(record->hwnd, placeOf(w, w.margin));
     }
     input::displayChanged();
 }

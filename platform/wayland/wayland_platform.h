@@ -87,12 +87,18 @@ struct WaylandWindow final : BackendWindow {
 
     // Its margins from its anchors' edges: the free part's bottom-right
     // corner for the mascot, the output's top-left corner for tooltips.
+    // Those the compositor has, and the moves to new ones that it has not
+    // confirmed yet (see moveWindow), in order: pointer events are
+    // relative to the place it has. Margins, not places, since the output
+    // may change size meanwhile.
     POINT margin{0, 0};
-    // Where the compositor has put the surface, in screen coordinates, and
-    // the moves it has not confirmed yet (each confirmed by a sync callback,
-    // in order): pointer events are relative to the place it has.
-    POINT origin{0, 0};
-    std::deque<std::pair<wl_callback*, POINT>> moves;
+    POINT shownMargin{0, 0};
+    struct Move {
+        wl_callback* confirmed;  // the sync that answers next
+        POINT margin;
+        bool committed;  // the compositor has the commit: the second sync goes
+    };
+    std::deque<Move> moves;
 };
 
 class WaylandBackend;
@@ -164,7 +170,7 @@ private:
     // Sets the margins for the record's place, kept on the output (the
     // mascot within its free part), and returns the place they give.
     POINT setMargins(WaylandWindow& w);
-    POINT placeOf(const WaylandWindow& w) const;  // where the margins put it
+    POINT placeOf(const WaylandWindow& w, POINT margin) const;  // where these margins put it
 
     // wayland_present.cpp
     int freeBuffer(WaylandWindow& w);

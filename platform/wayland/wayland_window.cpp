@@ -53,7 +53,7 @@ void WaylandBackend::destroyWindow(WindowRecord& record) {
     if (m_grab == record.hwnd) m_grab = nullptr;
     dropRole(w);
     wl_surface_destroy(w.surface);
-    for (auto& [callback, at] : w.moves) wl_callback_destroy(callback);
+    for (const WaylandWindow::Move& move : w.moves) wl_callback_destroy(move.confirmed);
     freeBuffers(w);
     wl_display_flush(m_display);
     record.backend.reset();
@@ -80,7 +80,8 @@ void WaylandBackend::makeRole(WaylandWindow& w) {
     zwlr_layer_surface_v1_set_anchor(w.layer, role.anchors);
     zwlr_layer_surface_v1_set_exclusive_zone(w.layer, role.exclusiveZone);
     zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer, 0);  // nothing of ours reads keys
-    w.origin = setMargins(w);
+    setMargins(w);
+    w.shownMargin = w.margin;  // with the role's first commit
     if (!w.takesInput) {
         wl_region* none = wl_compositor_create_region(m_compositor);
         wl_surface_set_input_region(w.surface, none);
@@ -119,13 +120,13 @@ void WaylandBackend::onConfigure(WaylandWindow& w, std::uint32_t serial) {
 // present makes a new one.
 void WaylandBackend::onClosed(WaylandWindow& w) { dropRole(w); }
 
-POINT WaylandBackend::placeOf(const WaylandWindow& w) const {
+POINT WaylandBackend::placeOf(const WaylandWindow& w, POINT margin) const {
     switch (w.kind) {
     case Kind::snow: return {0, 0};
-    case Kind::mascot: return {m_free.size.cx - w.margin.x - w.width, m_free.size.cy - w.margin.y - w.height};
+    case Kind::mascot: return {m_free.size.cx - margin.x - w.width, m_free.size.cy - margin.y - w.height};
     case Kind::tooltip: break;
     }
-    return w.margin;
+    return margin;
 }
 
 // The snow covers the output whatever its record says; the mascot stays in
@@ -138,31 +139,41 @@ POINT WaylandBackend::setMargins(WaylandWindow& w) {
     if (w.kind == Kind::mascot) w.margin = {room.cx - w.width - x, room.cy - w.height - y};
     if (w.kind == Kind::tooltip) w.margin = {x, y};
     if (w.layer) zwlr_layer_surface_v1_set_margin(w.layer, w.margin.y, w.margin.x, w.margin.y, w.margin.x);
-    return placeOf(w);
+    return placeOf(w, w.margin);
 }
 
 // A move that the output's edges stop is told back to the core, so that the
 // record keeps the true place. Shown, the surface moves with this commit,
-// and the compositor has it there once it answers the sync that follows.
+// but a compositor may put it there only once it is done with the requests
+// in hand (KWin arranges its surfaces on its next turn): a sync answered
+// tells that it has the commit, and a second one that it has had a turn
+// since.
 void WaylandBackend::moveWindow(WindowRecord& record) {
     WaylandWindow& w = part(record);
     const POINT at = setMargins(w);
     const LONG width = record.rect.right - record.rect.left, height = record.rect.bottom - record.rect.top;
     record.rect = {at.x, at.y, at.x + width, at.y + height};
     if (!w.layer) {
-        w.origin = at;
+        w.shownMargin = w.margin;
         return;
     }
     wl_surface_commit(w.surface);
     wl_callback* confirmed = wl_display_sync(m_display);
     wl_callback_add_listener(confirmed, &kMoveListener, &w);
-    w.moves.emplace_back(confirmed, at);
+    w.moves.push_back({confirmed, w.margin, false});
     wl_display_flush(m_display);
 }
 
 void WaylandBackend::onMoveDone(WaylandWindow& w) {
-    wl_callback_destroy(w.moves.front().first);
-    w.origin = w.moves.front().second;
+    WaylandWindow::Move& move = w.moves.front();
+    wl_callback_destroy(move.confirmed);
+    if (!move.committed) {
+        move.committed = true;
+        move.confirmed = wl_display_sync(m_display);
+        wl_callback_add_listener(move.confirmed, &kMoveListener, &w);
+        return;
+    }
+    w.shownMargin = move.margin;
     w.moves.pop_front();
 }
 

@@ -130,6 +130,12 @@ void Compositor::pointerTo(int x, int y) { command("move " + std::to_string(x) +
 
 void Compositor::button(bool pressed) { command(pressed ? "down" : "up"); }
 
+void Compositor::outputResized(int width, int height) {
+    m_width = width;
+    m_height = height;
+    command("size " + std::to_string(width) + " " + std::to_string(height));
+}
+
 std::string Compositor::run(const std::vector<std::string>& argv) const {
     const std::string out = m_dir + "/out";
     Process process(argv, waylandEnv(), m_dir + "/err", out);

@@ -30,6 +30,8 @@ public:
 
     void pointerTo(int x, int y);
     void button(bool pressed);
+    // The output has a new size: the pointer's places are in its pixels.
+    void outputResized(int width, int height);
 
     // 0xRRGGBB pixels of the output, row by row; empty when this compositor
     // cannot take screenshots.

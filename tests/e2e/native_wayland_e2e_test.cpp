@@ -158,8 +158,14 @@ protected:
     // The corner goes first: a pointer that rests on a rabbit brings the
     // hover panel up, until it leaves the mascot.
     void expectMascotAt(Rect mascot, Client& below) {
-        // A window just opened may not have its final place at once.
-        EXPECT_TRUE(eventually([&] { return clickReaches(below, corner(mascot)); }, 6000))
+        // A window just opened may not have its final place at once, and a
+        // panel brought up by a pointer at rest goes once the pointer leaves.
+        EXPECT_TRUE(eventually(
+            [&] {
+                moveTo({100, 100});
+                return clickReaches(below, corner(mascot));
+            },
+            6000))
             << "the mascot's corner took the click; the window below got "
             << ::testing::PrintToString(below.lines()) << "; the other " << ::testing::PrintToString(before->lines());
         EXPECT_FALSE(clickReaches(below, rabbitPoint(mascot))) << "no rabbit at " << mascot.x << ", " << mascot.y;
@@ -295,6 +301,29 @@ TEST_P(TivorelNativeOnWayland, DraggingARabbitMovesTheMascotAndKeepsItOnTheOutpu
     drag(rabbitPoint(moved), 600, 400);
     expectMascotAt(kHome, *before);
     EXPECT_TRUE(clickReaches(*panel, {rabbitPoint().x, kHeight - kPanel + 5})) << "the rabbits went over the panel";
+}
+
+// A new mode of the output: the mascot keeps its corner of what the panel
+// leaves free, answers there, and the snow covers the new output. sway
+// alone changes modes on request.
+TEST_P(TivorelNativeOnWayland, FollowsANewModeOfTheOutput) {
+    auto* sway = dynamic_cast<Sway*>(compositor.get());
+    if (!sway) GTEST_SKIP() << "only sway changes the mode of its output on request";
+    sway->message({"output", "HEADLESS-1", "resolution", "1280x720"});
+    compositor->outputResized(1280, 720);
+    const Rect home{1280 - 400, 720 - kPanel - 240, 400, 240};
+    EXPECT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint(home)); }, 6000))
+        << "no rabbit in the new corner";
+    moveTo({0, 0});
+    expectMascotAt(home, *before);
+    EXPECT_TRUE(clickReaches(*panel, {rabbitPoint(home).x, 720 - kPanel + 5}));
+    hoverAt(rabbitPoint(home), home);
+    moveTo(icon(kHomeIconX, home));
+    click();
+    EXPECT_TRUE(eventually([&] { return program->openedUrls().size() == 1; })) << "no icon at the new place";
+    if (!pictures()) return;
+    EXPECT_TRUE(eventually([&] { return greenShare({0, 0, 1280, 200}) < 0.999; })) << "no snow";
+    EXPECT_EQ(program->errors(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland,

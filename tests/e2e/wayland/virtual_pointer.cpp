@@ -6,7 +6,7 @@
 // With `FIFO WIDTH HEIGHT` it also moves and presses that pointer as a
 // user's mouse would, through the compositor's own input path, from lines
 // on the FIFO: `move X Y` (output pixels of a WIDTH x HEIGHT output),
-// `down`, `up`. After each it prints how many it has done, once the
+// `down`, `up`, and `size WIDTH HEIGHT` when the output's size changes. After each it prints how many it has done, once the
 // compositor has had it. wlroots compositors (sway) offer a virtual
 // pointer; KWin offers its fake input instead.
 #include <fcntl.h>
@@ -49,8 +49,13 @@ void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener kRegistryListener{onGlobal, onGlobalRemove};
 
 // One command; false when it is not one.
-bool perform(const Globals& g, zwlr_virtual_pointer_v1* pointer, const std::string& line, int width, int height) {
+bool perform(const Globals& g, zwlr_virtual_pointer_v1* pointer, const std::string& line, int& width, int& height) {
     int x, y;
+    if (std::sscanf(line.c_str(), "size %d %d", &x, &y) == 2 && x > 0 && y > 0) {
+        width = x;
+        height = y;
+        return true;
+    }
     if (std::sscanf(line.c_str(), "move %d %d", &x, &y) == 2) {
         if (pointer) {
             zwlr_virtual_pointer_v1_motion_absolute(pointer, 0, x, y, width, height);
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
 
     // O_RDWR: the FIFO stays open between writers, so reads never see its end.
     const int commands = open(argv[1], O_RDWR | O_CLOEXEC);
-    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+    int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
     if (commands < 0 || width <= 0 || height <= 0) {
         std::fputs("virtual_pointer: usage: virtual_pointer [FIFO WIDTH HEIGHT]\n", stderr);
         return 1;
