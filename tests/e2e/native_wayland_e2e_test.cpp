@@ -281,10 +281,15 @@ TEST_P(TivorelNativeOnWayland, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
 // Dragged by a rabbit, the mascot follows the pointer; dragged past the
 // output's corner it stops at the edges of what the panel leaves free.
 TEST_P(TivorelNativeOnWayland, DraggingARabbitMovesTheMascotAndKeepsItOnTheOutput) {
+    // At a hand's pace: the program takes a press for a drag once it has
+    // seen the press, not when every event of the drag comes at once.
     const auto drag = [&](Point from, int dx, int dy) {
         moveTo(from);
         compositor->button(true);
-        for (int step = 1; step <= 4; ++step) moveTo({from.x + dx * step / 4, from.y + dy * step / 4});
+        for (int step = 1; step <= 4; ++step) {
+            eventually([] { return false; }, 100);
+            moveTo({from.x + dx * step / 4, from.y + dy * step / 4});
+        }
         compositor->button(false);
         moveTo({100, 100});  // off the rabbits, before their hover panel comes up
     };
