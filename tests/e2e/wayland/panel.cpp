@@ -2,8 +2,6 @@
 // output, HEIGHT pixels of dark grey, whose exclusive zone keeps other
 // layer surfaces and maximized windows clear of it. Prints "ready" once the
 // compositor has shown it, so that a test knows the work area is in place.
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <cstring>
 
 #include "pointer_log.h"
+#include "solid_buffer.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace {
@@ -45,31 +44,12 @@ void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
 void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener kRegistry{onGlobal, onGlobalRemove};
 
-wl_buffer* makeBuffer(Client& c, int width) {
-    const int stride = width * 4;
-    const std::size_t size = static_cast<std::size_t>(stride) * c.height;
-    const int fd = memfd_create("panel", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return nullptr;
-    void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED) {
-        close(fd);
-        return nullptr;
-    }
-    std::fill_n(static_cast<std::uint32_t*>(pixels), size / 4, kGrey);
-    munmap(pixels, size);
-    wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, static_cast<std::int32_t>(size));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, c.height, stride, WL_SHM_FORMAT_ARGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    return buffer;
-}
-
 const zwlr_layer_surface_v1_listener kLayer{
     [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t) {
         auto* c = static_cast<Client*>(data);
         zwlr_layer_surface_v1_ack_configure(layer, serial);
         if (c->buffer) wl_buffer_destroy(c->buffer);
-        c->buffer = makeBuffer(*c, static_cast<int>(width));
+        c->buffer = e2e::solidBuffer(c->shm, static_cast<int>(width), c->height, kGrey);
         wl_surface_attach(c->surface, c->buffer, 0, 0);
         wl_surface_damage(c->surface, 0, 0, static_cast<int>(width), c->height);
         wl_surface_commit(c->surface);

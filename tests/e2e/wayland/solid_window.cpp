@@ -3,8 +3,6 @@
 // (KWin then covers the work area with it; sway tiles it all the same), and
 // logs its pointer events (see pointer_log.h) after a first line, `shown`,
 // once the compositor has its first frame.
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <cstring>
 
 #include "pointer_log.h"
+#include "solid_buffer.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -49,31 +48,11 @@ const wl_registry_listener kRegistry{onGlobal, onGlobalRemove};
 void onPing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
 const xdg_wm_base_listener kWmBase{onPing};
 
-// A buffer of the window's size, filled with the colour.
-wl_buffer* makeBuffer(Client& c) {
-    const int stride = c.width * 4;
-    const std::size_t size = static_cast<std::size_t>(stride) * c.height;
-    const int fd = memfd_create("solid-window", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return nullptr;
-    void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED) {
-        close(fd);
-        return nullptr;
-    }
-    std::fill_n(static_cast<std::uint32_t*>(pixels), size / 4, kGreen);
-    munmap(pixels, size);
-    wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, static_cast<std::int32_t>(size));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, c.width, c.height, stride, WL_SHM_FORMAT_ARGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    return buffer;
-}
-
 void onSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
     auto* c = static_cast<Client*>(data);
     xdg_surface_ack_configure(surface, serial);
     if (c->buffer) wl_buffer_destroy(c->buffer);
-    c->buffer = makeBuffer(*c);
+    c->buffer = e2e::solidBuffer(c->shm, c->width, c->height, kGreen);
     wl_surface_attach(c->surface, c->buffer, 0, 0);
     wl_surface_damage(c->surface, 0, 0, c->width, c->height);
     wl_surface_commit(c->surface);
