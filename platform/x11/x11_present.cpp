@@ -185,6 +185,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     const bool toDesktop = isOverlay(record) && overlayOnDesktop();
     if (drawn.onlyPictures) {
         if (!w.picturesOnDesktop) leaveDesktop(w);  // what shows was drawn from the image
+        if (!followDesktopWindow(w)) return;
         drawPicturesOnDesktop(w, drawn.pictures);
         XSync(m_display, False);
         return;
@@ -206,6 +207,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
                                      : copyChangedPixels(surface, shadow, areas, shaped ? &maskChanged : nullptr);
 
     if (toDesktop) {
+        if (!followDesktopWindow(w)) return;
         drawOnDesktop(w, changed);
         XSync(m_display, False);
         return;
