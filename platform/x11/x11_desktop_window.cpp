@@ -137,11 +137,14 @@ bool X11Backend::coverDesktopWindow() {
     d.damage = XDamageCreate(m_display, d.client, XDamageReportDeltaRectangles);
 
     XSetWindowAttributes attributes{};
+    attributes.colormap = a.colormap;  // of its visual, which need not be the root's
+    attributes.border_pixel = 0;
     attributes.override_redirect = True;
     attributes.background_pixmap = None;  // each exposed place is copied from the desktop window
     attributes.event_mask = ExposureMask;
-    d.cover = XCreateWindow(m_display, m_root, d.origin.x, d.origin.y, d.width, d.height, 0, a.depth, InputOutput,
-                            a.visual, CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+    d.cover =
+        XCreateWindow(m_display, m_root, d.origin.x, d.origin.y, d.width, d.height, 0, a.depth, InputOutput, a.visual,
+                      CWColormap | CWBorderPixel | CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
     XShapeCombineRectangles(m_display, d.cover, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     // Named as the program's, for tools that list windows.
     XClassHint classHint{const_cast<char*>("tivorel"), const_cast<char*>("tivorel")};
