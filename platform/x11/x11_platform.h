@@ -184,6 +184,7 @@ public:
     void moveWindow(WindowRecord& w) override;
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
     bool showsPictures(const WindowRecord& w) override;
+    bool unseen(WindowRecord& w) override;
     void hideWindow(WindowRecord& w) override;
     void setTitle(WindowRecord& w) override;
     std::uint64_t now() override;

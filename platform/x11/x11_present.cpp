@@ -149,6 +149,15 @@ bool X11Backend::showsPictures(const WindowRecord& w) {
     return isOverlay(w) && overlayOnDesktop();
 }
 
+// The snow behind a desktop window that it cannot be shown above, until
+// windows come or go (perhaps that one) or a compositor starts: the
+// overlay's ticks then run again, and its next present finds out.
+bool X11Backend::unseen(WindowRecord& record) {
+    if (!isOverlay(record) || !m_desktopWindow.refused || m_desktopWindowStale) return false;
+    checkCompositor();
+    return overlayOnDesktop();
+}
+
 // A compositor may start or stop at any time. Asking is a round trip to the
 // server, so the overlay's 10 updates a second ask once at most.
 void X11Backend::checkCompositor() {
