@@ -4,7 +4,9 @@
 // Prints "<updates per second> <percent of the window sent per update>".
 // The window is the program's override-redirect child of the root that
 // covers the screen (found by _NET_WM_PID); while it is unmapped the program
-// draws its snow on the desktop, and the root window is watched instead.
+// draws its snow on the desktop, and the root window is watched instead,
+// or, over a file manager's desktop window, the program's viewable window
+// just above it.
 // DAMAGE reports every drawing on it as a raw rectangle; drawings closer
 // than kBurstGapMs belong to one update, since an animation that ticks
 // every 100 ms sends each frame in one burst.
@@ -42,12 +44,15 @@ Window findOverlay(Display* display, long pid) {
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
     Window found = None;
+    bool viewable = false;
     if (!XQueryTree(display, RootWindow(display, screen), &root, &parent, &children, &count)) return None;
-    for (unsigned int i = 0; i < count && !found; ++i) {
+    for (unsigned int i = 0; i < count && !viewable; ++i) {
         XWindowAttributes a;
         if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect &&
-            a.width == DisplayWidth(display, screen) && windowPid(display, children[i], netWmPid) == pid)
+            a.width == DisplayWidth(display, screen) && windowPid(display, children[i], netWmPid) == pid) {
             found = children[i];
+            viewable = a.map_state == IsViewable;
+        }
     }
     if (children) XFree(children);
     return found;

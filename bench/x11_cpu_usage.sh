@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # tivorel side by side with xsnow (snow only), on the same Xvfb desktops:
-# openbox with xcompmgr, openbox alone, and a bare server. In each run, for
+# openbox with xcompmgr, openbox alone, a bare server, and openbox with a
+# desktop program that shows icons (pcmanfm --desktop, xfdesktop under a
+# session bus of its own), started before the snow. In each run, for
 # each desktop, the programs run at the same time, each on a desktop of its
 # own: this machine moves between fast and slow states by up to half, and
 # what falls on one program then falls on the other alike. Set ONE_AT_A_TIME=1
 # to run them one after the other instead. The table gives medians of the runs.
 #   bench/x11_cpu_usage.sh <tivorel binary> [runs=3] [warm-up s=25] [measure s=30] [size=1920x1080]
-# Environment: DESKTOPS (default "composited openbox bare"), PROGRAMS
-# (default "tivorel xsnow"), OVERLAY_UPDATES (the helper built as
+# Environment: DESKTOPS (default "composited openbox bare"; also "pcmanfm"
+# and "xfdesktop"), PROGRAMS (default "tivorel xsnow"; "none" measures the
+# desktop with no snow), OVERLAY_UPDATES (the helper built as
 # build/bench/overlay_updates), ONE_AT_A_TIME.
 #
 # CPU is in percent of one core, from /proc over the measured seconds after
@@ -49,6 +52,16 @@ ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 rss_mib() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status" 2>/dev/null || echo 0; }
 percent() { awk -v t="$1" -v s="$measure" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * t / (s * hz) }'; }
 
+# The child of process $1 named $2, or 0.
+child_named() {
+    local stat pid comm state ppid
+    for stat in /proc/[0-9]*/stat; do
+        read -r pid comm state ppid _ <"$stat" 2>/dev/null || continue
+        [ "$ppid" = "$1" ] && [ "$comm" = "($2)" ] && { echo "$pid"; return; }
+    done
+    echo 0
+}
+
 free_display() {
     local n
     for n in $(seq 90 190); do
@@ -59,15 +72,15 @@ free_display() {
 }
 
 # Starts a desktop and the program `$2` on it; sets `started` to
-# "name app xvfb compositor display" (compositor 0 when there is none) and
-# adds its processes to `pids`.
+# "name app xvfb compositor desktop-program display" (0 for each one that
+# is not there) and adds its processes to `pids`.
 pids=()
 start() {
     local desktop=$1 name=$2
     local display
     display=$(free_display)
     Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    local xvfb=$! cm=0
+    local xvfb=$! cm=0 icons=0
     pids+=($xvfb)
     for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     if [ "$desktop" != bare ]; then
@@ -80,24 +93,54 @@ start() {
         pids+=($cm)
     fi
     sleep 1
+    # A desktop program of icons, in a home of its own with a few files on
+    # its desktop; it is given 3 s to show them.
+    if [ "$desktop" = pcmanfm ] || [ "$desktop" = xfdesktop ]; then
+        local home
+        home=$(mktemp -d)
+        homes+=("$home")
+        mkdir "$home/Desktop"
+        touch "$home/Desktop/"{notes.txt,photo.png,report.pdf}
+        if [ "$desktop" = pcmanfm ]; then
+            DISPLAY=$display HOME=$home pcmanfm --desktop >/dev/null 2>&1 &
+            icons=$!
+            pids+=($icons)
+        else
+            DISPLAY=$display HOME=$home dbus-run-session xfdesktop >/dev/null 2>&1 &
+            local session=$!
+            pids+=($session)
+            for _ in $(seq 50); do
+                icons=$(child_named $session xfdesktop)
+                [ "$icons" = 0 ] || break
+                sleep 0.1
+            done
+        fi
+        sleep 3
+    fi
+    local app=0
     if [ "$name" = tivorel ]; then
         DISPLAY=$display "$program" >/dev/null 2>&1 &
-    else
+        app=$!
+    elif [ "$name" = xsnow ]; then
         DISPLAY=$display xsnow "${xsnow_options[@]}" >/dev/null 2>&1 &
+        app=$!
     fi
-    pids+=($!)
-    started="$name $! $xvfb $cm $display"
+    [ "$app" = 0 ] || pids+=($app)
+    started="$name $app $xvfb $cm $icons $display"
 }
 
+homes=()
 stop_all() {
     kill "${pids[@]}" 2>/dev/null || true
     wait "${pids[@]}" 2>/dev/null || true
     pids=()
+    [ ${#homes[@]} -eq 0 ] || rm -rf "${homes[@]}"
+    homes=()
 }
 
 # Measures the programs `$2...` on desktops `$1`, all at once, and prints
-# a line per program: name, cpu of client, X server, compositor; rss;
-# updates/s; % sent per update.
+# a line per program: name, cpu of client, X server, compositor, desktop
+# program; rss; updates/s; % sent per update.
 measure_together() {
     trap stop_all EXIT  # it runs in a subshell of its own
     local desktop=$1
@@ -109,22 +152,18 @@ measure_together() {
     done
     sleep "$warmup"
     local before=() after=() r
-    for r in "${runs_here[@]}"; do
-        set -- $r
-        before+=("$(ticks $2) $(ticks $3) $([ "$4" = 0 ] && echo 0 || ticks $4)")
-    done
+    # A process that is not there (0) counts no time.
+    local counts='set -- $r; for p in $2 $3 $4 $5; do [ "$p" = 0 ] && echo -n "0 " || echo -n "$(ticks $p) "; done'
+    for r in "${runs_here[@]}"; do before+=("$(eval "$counts")"); done
     sleep "$measure"
-    for r in "${runs_here[@]}"; do
-        set -- $r
-        after+=("$(ticks $2) $(ticks $3) $([ "$4" = 0 ] && echo 0 || ticks $4)")
-    done
+    for r in "${runs_here[@]}"; do after+=("$(eval "$counts")"); done
     local i=0
     for r in "${runs_here[@]}"; do
         set -- $r
-        local name=$1 app=$2 display=$5
+        local name=$1 app=$2 display=$6
         local b=(${before[$i]}) a=(${after[$i]})
-        local rss
-        rss=$(rss_mib $app)
+        local rss=-
+        [ "$app" = 0 ] || rss=$(rss_mib $app)
         # Updates are counted after the CPU, not during it: the server sends
         # the counter an event per drawn rectangle, work that would otherwise
         # be charged to tivorel's X server figure.
@@ -133,7 +172,7 @@ measure_together() {
             updates=$(DISPLAY=$display "$updates_tool" "$app" "$count_seconds" 2>/dev/null || true)
             [ -n "$updates" ] || updates="- -"
         fi
-        echo "$name $(percent $((a[0] - b[0]))) $(percent $((a[1] - b[1]))) $(percent $((a[2] - b[2]))) $rss $updates"
+        echo "$name $(percent $((a[0] - b[0]))) $(percent $((a[1] - b[1]))) $(percent $((a[2] - b[2]))) $(percent $((a[3] - b[3]))) $rss $updates"
         i=$((i + 1))
     done
     stop_all
@@ -150,7 +189,7 @@ for run in $(seq "$runs"); do
         fi
         while read -r name r; do
             set -- $r
-            echo "run $run  $desktop  $name: client/X/compositor % $1 $2 $3, RSS $4 MiB, updates/s and % sent ${*:5}"
+            echo "run $run  $desktop  $name: client/X/compositor/desktop program % $1 $2 $3 $4, RSS $5 MiB, updates/s and % sent ${*:6}"
             echo "$desktop $name $r" >>"$results"
         done <<<"$lines"
     done
@@ -159,8 +198,8 @@ echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "Medians of $runs runs, CPU in % of one core:"
 echo
-echo "| desktop | program | client | X server | compositor | total | RSS MiB | updates/s | % of window sent per update |"
-echo "|---|---|---|---|---|---|---|---|---|"
+echo "| desktop | program | client | X server | compositor | desktop program | total | RSS MiB | updates/s | % of window sent per update |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 for desktop in $desktops; do
     for name in $programs; do
         awk -v d="$desktop" -v p="$name" '
@@ -173,11 +212,11 @@ for desktop in $desktops; do
             }
             $1 == d && $2 == p {
                 ++rows
-                for (c = 3; c <= 8; c++) cell[rows, c] = $c
-                cell[rows, 9] = $3 + $4 + $5
+                for (c = 3; c <= 9; c++) cell[rows, c] = $c
+                cell[rows, 10] = $3 + $4 + $5 + $6
             }
             END {
-                printf "| %s | %s | %s | %s | %s | %.1f | %s | %s | %s |\n", d, p, median(3), median(4), median(5), median(9), median(6), median(7), median(8)
+                printf "| %s | %s | %s | %s | %s | %s | %.1f | %s | %s | %s |\n", d, p, median(3), median(4), median(5), median(6), median(10), median(7), median(8), median(9)
             }' "$results"
     done
 done

@@ -72,6 +72,11 @@ public:
     // on, whose choice the second answer must be. A backend that only shows
     // pixels answers false.
     virtual bool showsPictures(const WindowRecord& w) = 0;
+    // Whether nothing the window shows can be seen for now, whatever it
+    // draws (snow behind a window of icons that it cannot be shown above).
+    // Its timers wait meanwhile, so that no work goes into pictures that
+    // nobody sees; the backend answers false again once that may change.
+    virtual bool unseen(WindowRecord&) { return false; }
     // Unmaps the window until its next present().
     virtual void hideWindow(WindowRecord& w) = 0;
     // Shows the record's title where the desktop names windows.

@@ -38,9 +38,17 @@ std::vector<Timer> g_timers;
 std::vector<Deadline> g_deadlines;
 DeadlineId g_nextDeadlineId = 1;
 
+// The timers of a window that nobody can see wait: they neither tick nor
+// wake the loop.
+bool waits(const Timer& t) {
+    WindowRecord* w = findWindow(t.hwnd);
+    return w != nullptr && backend().unseen(*w);
+}
+
 std::uint64_t nextWake() {
     std::uint64_t wake = kNoDeadline;
-    for (const Timer& t : g_timers) wake = std::min(wake, t.due);
+    for (const Timer& t : g_timers)
+        if (!waits(t)) wake = std::min(wake, t.due);
     for (const Deadline& d : g_deadlines) wake = std::min(wake, d.time);
     return wake;
 }
@@ -75,9 +83,10 @@ bool nextMessage(MSG* msg, bool remove) {
         std::uint64_t now = b.now();
         if (runDueDeadline(now)) continue;
 
-        auto due = std::min_element(g_timers.begin(), g_timers.end(),
-                                    [](const Timer& a, const Timer& b) { return a.due < b.due; });
-        if (due == g_timers.end() || due->due > now) return false;
+        Timer* due = nullptr;
+        for (Timer& t : g_timers)
+            if ((!due || t.due < due->due) && t.due <= now && !waits(t)) due = &t;
+        if (!due) return false;
         *msg = MSG{due->hwnd, WM_TIMER, due->id, 0, static_cast<DWORD>(now), {0, 0}};
         if (remove) due->due = now + due->period;
         return true;

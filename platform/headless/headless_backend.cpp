@@ -96,6 +96,7 @@ public:
     }
 
     bool showsPictures(const WindowRecord&) override { return desktop().takesPictures(); }
+    bool unseen(WindowRecord& w) override { return desktop().unseen(w.hwnd); }
 
     void hideWindow(WindowRecord& w) override { HeadlessWindow::of(&w)->mapped = false; }
 

@@ -59,6 +59,7 @@ void Desktop::reset(SIZE screen, RECT workArea) {
     m_now = 0;
     m_timeLimit = 3600 * 1000;
     m_takesPictures = false;
+    m_unseen.clear();
     m_steps.clear();
     m_pointer = POINT{0, 0};
     m_buttonDown = false;
@@ -80,6 +81,13 @@ void Desktop::at(std::uint64_t time, std::function<void()> fn) {
 }
 
 void Desktop::advance(std::uint64_t ms) { m_now += ms; }
+
+void Desktop::setUnseen(HWND hwnd, bool unseen) {
+    if (unseen)
+        m_unseen.insert(hwnd);
+    else
+        m_unseen.erase(hwnd);
+}
 
 bool Desktop::runDueStep() {
     auto due = std::min_element(m_steps.begin(), m_steps.end(), [](const Step& a, const Step& b) {

@@ -13,6 +13,7 @@
 // time limit, makes the wait throw std::runtime_error instead of hanging.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ public:
     // without a compositor (default: no).
     void setTakesPictures(bool takes) { m_takesPictures = takes; }
     bool takesPictures() const { return m_takesPictures; }
+    // Whether nothing a window shows can be seen, as the X desktop answers
+    // for snow it cannot show above a window of icons (default: no).
+    void setUnseen(HWND hwnd, bool unseen);
+    bool unseen(HWND hwnd) const { return m_unseen.contains(hwnd); }
 
     // The pointer, acting at once (call these from steps).
     void movePointer(int x, int y);
@@ -114,6 +119,7 @@ private:
     std::uint64_t m_now = 0;
     std::uint64_t m_timeLimit = 3600 * 1000;
     bool m_takesPictures = false;
+    std::set<HWND> m_unseen;
     std::uint64_t m_order = 0;
     std::vector<Step> m_steps;
     POINT m_pointer{0, 0};

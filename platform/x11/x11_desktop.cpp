@@ -1,6 +1,7 @@
 // Without a compositing manager the overlay's snow is drawn on the desktop
-// itself (the root window), behind the other windows, as peer snow programs
-// do. A screen-sized window shaped to hundreds of flakes would make the X
+// itself (the root window, or the cover over a file manager's desktop
+// window: see x11_desktop_window.cpp), behind the other windows, as peer
+// snow programs do. A screen-sized window shaped to hundreds of flakes would make the X
 // server repaint what each new shape uncovers, clipped against thousands of
 // rectangles, on every update: the cost grows with the square of the
 // flakes' rows. On the root only the places that changed are repainted.
@@ -88,6 +89,16 @@ GC X11Backend::desktopGc() {
     return m_desktopGc;
 }
 
+// The root's own background, or the desktop window's pixels under the cover.
+void X11Backend::clearSnow(int rootX, int rootY, int width, int height) {
+    const DesktopWindow& d = m_desktopWindow;
+    if (d.cover)
+        XCopyArea(m_display, d.client, d.cover, m_coverGc, rootX - d.origin.x, rootY - d.origin.y, width, height,
+                  rootX - d.origin.x, rootY - d.origin.y);
+    else
+        XClearArea(m_display, m_root, rootX, rootY, width, height, False);
+}
+
 void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& changed) {
     if (w.mapped) {
         XUnmapWindow(m_display, w.id);
@@ -98,6 +109,18 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
         areas = {{0, 0, static_cast<unsigned short>(w.image->width), static_cast<unsigned short>(w.image->height)}};
         w.onDesktop = true;
     }
+    // The image holds what shows: the places the desktop painted over go again from it.
+    for (const RECT& r : w.desktopRepainted) {
+        const RECT in{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, w.width),
+                      std::min<LONG>(r.bottom, w.height)};
+        if (in.left < in.right && in.top < in.bottom)
+            areas.push_back({static_cast<short>(in.left), static_cast<short>(in.top),
+                             static_cast<unsigned short>(in.right - in.left),
+                             static_cast<unsigned short>(in.bottom - in.top)});
+    }
+    w.desktopRepainted.clear();
+    const Drawable target = snowDrawable();
+    const POINT origin = snowOrigin();
     // Each area is cleared and drawn at once, so that no flake is seen gone
     // for longer than that. An area that overlaps one drawn before clears
     // part of it, and draws every flake pixel of that part again.
@@ -109,7 +132,7 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
     for (const XRectangle& r : areas) {
         const int x = w.position.x + r.x;
         const int y = w.position.y + r.y;
-        XClearArea(m_display, m_root, x, y, r.width, r.height, False);
+        clearSnow(x, y, r.width, r.height);
         const SurfaceView part{shown.row(r.y) + r.x, shown.strideBytes, r.width, r.height};
         const std::vector<XRectangle> flakes = visibleRectangles(part, kHalfOpaque);
         if (flakes.empty()) continue;
@@ -120,10 +143,10 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
                 unpremultiply(part.row(y) + f.x, straight.data() + static_cast<std::size_t>(y) * r.width + f.x,
                               f.width);
         }
-        XSetClipRectangles(m_display, desktopGc(), x, y, const_cast<XRectangle*>(flakes.data()),
+        XSetClipRectangles(m_display, desktopGc(), x - origin.x, y - origin.y, const_cast<XRectangle*>(flakes.data()),
                            static_cast<int>(flakes.size()), YXBanded);
-        putStraightPixels(m_display, m_root, desktopGc(), straight.data(), r.width, r.height, {0, 0, r.width, r.height},
-                          x, y);
+        putStraightPixels(m_display, target, desktopGc(), straight.data(), r.width, r.height, {0, 0, r.width, r.height},
+                          x - origin.x, y - origin.y);
     }
 }
 
@@ -141,7 +164,7 @@ void putStraightPixels(Display* display, Drawable to, GC gc, const std::uint32_t
 }
 
 DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const std::vector<DesktopPicture>& after,
-                                int width, int height) {
+                                int width, int height, const std::vector<RECT>& repainted) {
     // A picture stays when one before was the same at the same place. The
     // pictures before in that order, so that each one after finds its
     // equals by a binary search; each one before is matched once at most.
@@ -166,6 +189,7 @@ DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const
 
     DesktopUpdate update;
     RedrawnCells redrawn(width, height);
+    for (const RECT& r : repainted) redrawn.mark(r);
     for (std::size_t b = 0; b < before.size(); ++b) {
         if (!gone[b]) continue;
         update.clear.push_back(before[b].shown);
@@ -208,10 +232,10 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
         kept.emplace_back(&p, cut);
     }
 
-    const DesktopUpdate update = planDesktopUpdate(w.desktopPictures, after, w.width, w.height);
+    const DesktopUpdate update = planDesktopUpdate(w.desktopPictures, after, w.width, w.height, w.desktopRepainted);
+    w.desktopRepainted.clear();
     for (const RECT& r : update.clear)
-        XClearArea(m_display, m_root, w.position.x + r.left, w.position.y + r.top, r.right - r.left, r.bottom - r.top,
-                   False);
+        clearSnow(w.position.x + r.left, w.position.y + r.top, r.right - r.left, r.bottom - r.top);
 
     std::vector<XRectangle>& clip = m_desktopClip;
     clip.clear();
@@ -224,21 +248,22 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
                std::max(box.bottom, shown.bottom)};
     }
     if (!clip.empty()) {
-        XSetClipRectangles(m_display, desktopGc(), w.position.x, w.position.y, clip.data(),
-                           static_cast<int>(clip.size()), Unsorted);
+        const Drawable target = snowDrawable();
+        const POINT at{w.position.x - snowOrigin().x, w.position.y - snowOrigin().y};
+        XSetClipRectangles(m_display, desktopGc(), at.x, at.y, clip.data(), static_cast<int>(clip.size()), Unsorted);
         // The image's pixels at the desktop's depth: the same 32-bit words.
         XImage desktopImage = *w.image;
         desktopImage.depth = DefaultDepth(m_display, m_screen);
         if (w.shared) {
-            XShmPutImage(m_display, m_root, desktopGc(), &desktopImage, box.left, box.top, w.position.x + box.left,
-                         w.position.y + box.top, box.right - box.left, box.bottom - box.top, False);
+            XShmPutImage(m_display, target, desktopGc(), &desktopImage, box.left, box.top, at.x + box.left,
+                         at.y + box.top, box.right - box.left, box.bottom - box.top, False);
         } else {
             // Without shared memory the box would go whole through the
             // connection: only the pictures' places go.
             for (std::size_t i : update.draw) {
                 const RECT& r = after[i].shown;
-                XPutImage(m_display, m_root, desktopGc(), &desktopImage, r.left, r.top, w.position.x + r.left,
-                          w.position.y + r.top, r.right - r.left, r.bottom - r.top);
+                XPutImage(m_display, target, desktopGc(), &desktopImage, r.left, r.top, at.x + r.left, at.y + r.top,
+                          r.right - r.left, r.bottom - r.top);
             }
         }
     }
@@ -248,12 +273,18 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
     w.onDesktop = true;
 }
 
-// The desktop gets its own picture back where the snow was. After pictures,
-// the image is blank again and compared whole: it did not follow them.
+// The desktop gets its own picture back where the snow was: the root's
+// background, or the desktop window itself once the cover has gone. After
+// pictures, the image is blank again and compared whole: it did not follow
+// them.
 void X11Backend::leaveDesktop(X11Window& w) {
     if (!w.onDesktop) return;
-    XClearArea(m_display, m_root, w.position.x, w.position.y, w.width, w.height, False);
+    if (m_desktopWindow.cover)
+        uncoverDesktopWindow();
+    else
+        XClearArea(m_display, m_root, w.position.x, w.position.y, w.width, w.height, False);
     w.onDesktop = false;
+    w.desktopRepainted.clear();
     if (w.picturesOnDesktop) {
         std::fill_n(w.image->data, static_cast<std::size_t>(w.image->bytes_per_line) * w.image->height, 0);
         w.shown = DrawnArea{};

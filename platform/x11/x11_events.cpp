@@ -56,6 +56,8 @@ void X11Backend::handle(XEvent& e) {
         table[LeaveNotify] = &X11Backend::onCrossing;
         table[ConfigureNotify] = &X11Backend::onConfigure;
         table[MapNotify] = &X11Backend::onMap;
+        table[UnmapNotify] = &X11Backend::onUnmap;
+        table[DestroyNotify] = &X11Backend::onUnmap;
         table[Expose] = &X11Backend::onExpose;
         table[ReparentNotify] = &X11Backend::onReparent;
         table[PropertyNotify] = &X11Backend::onProperty;
@@ -66,6 +68,8 @@ void X11Backend::handle(XEvent& e) {
         (this->*handlers[e.type])(e);
     else if (m_hasRandr && e.type == m_randrEvent + RRScreenChangeNotify)
         onScreenChange(e);
+    else if (m_hasComposite && e.type == m_damageEvent + XDamageNotify)
+        onDesktopDamage(e);
 }
 
 void X11Backend::reportPointer(HWND target, int rootX, int rootY) {
@@ -127,6 +131,17 @@ void X11Backend::onConfigure(XEvent& e) {
         onScreenChange(e);
         return;
     }
+    // The cover stays just above the desktop window, whichever of the two moved.
+    const DesktopWindow& desktop = m_desktopWindow;
+    if (c.event == m_root && desktop.cover && c.window != desktop.cover) {
+        const XRectangle place{static_cast<short>(c.x), static_cast<short>(c.y), static_cast<unsigned short>(c.width),
+                               static_cast<unsigned short>(c.height)};
+        if (c.window == desktop.top &&
+            (place.x != desktop.topPlace.x || place.y != desktop.topPlace.y || place.width != desktop.topPlace.width ||
+             place.height != desktop.topPlace.height))
+            m_desktopWindowStale = true;  // moved or resized: the cover follows
+        if (c.window == desktop.top || c.above == desktop.top) restackCover();
+    }
     WindowRecord* record = recordOf(c.window);
     if (c.event == m_root && !record) {
         // Another program's window (or a window manager's frame) may have
@@ -153,12 +168,25 @@ void X11Backend::onConfigure(XEvent& e) {
 }
 
 void X11Backend::onMap(XEvent& e) {
-    if (e.xmap.event == m_root && !e.xmap.override_redirect && !recordOf(e.xmap.window)) raiseOurWindows();
+    if (e.xmap.event != m_root || recordOf(e.xmap.window) || e.xmap.window == m_desktopWindow.cover) return;
+    if (!e.xmap.override_redirect) raiseOurWindows();
+    m_desktopWindowStale = true;  // perhaps a desktop window, or a frame with one inside
+}
+
+// The desktop window (or its frame) gone: the snow goes back to the root,
+// or to the window that replaces it.
+void X11Backend::onUnmap(XEvent& e) {
+    const Window gone = e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window;
+    if (gone == m_desktopWindow.top || gone == m_desktopWindow.client) m_desktopWindowStale = true;
 }
 
 // Without a compositor, uncovered parts of a window must be painted again;
 // with one, a window is exposed once when it first shows.
 void X11Backend::onExpose(XEvent& e) {
+    if (e.xexpose.window == m_desktopWindow.cover && m_desktopWindow.cover) {
+        repaintCover(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
+        return;
+    }
     WindowRecord* record = recordOf(e.xexpose.window);
     if (!record || !part(*record).image) return;
     X11Window& w = part(*record);
@@ -169,6 +197,8 @@ void X11Backend::onExpose(XEvent& e) {
 }
 
 void X11Backend::onReparent(XEvent& e) {
+    // A window manager that starts frames the desktop window.
+    if (e.xreparent.window == m_desktopWindow.client) m_desktopWindowStale = true;
     WindowRecord* record = recordOf(e.xreparent.window);
     if (!record) return;
     X11Window& w = part(*record);
@@ -178,8 +208,11 @@ void X11Backend::onReparent(XEvent& e) {
 }
 
 void X11Backend::onProperty(XEvent& e) {
-    if (e.xproperty.window == m_root && e.xproperty.atom == m_atoms.netSupportingWmCheck)
-        m_wmRunning = windowManagerRunning();
+    if (e.xproperty.window != m_root) return;
+    if (e.xproperty.atom == m_atoms.netSupportingWmCheck) m_wmRunning = windowManagerRunning();
+    // The window manager's list of windows changed: a desktop window may
+    // have come whose frame we saw mapped before it knew its type.
+    if (e.xproperty.atom == m_atoms.netClientList) m_desktopWindowStale = true;
 }
 
 void X11Backend::onClientMessage(XEvent& e) {

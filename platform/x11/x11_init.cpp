@@ -1,6 +1,7 @@
 // The connection to the X server: opening and closing it, the ARGB visual,
 // the atoms, error handling and the clock.
 #include <X11/Xatom.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
@@ -97,6 +98,8 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         "_NET_WM_WINDOW_TYPE_NORMAL",
         "_NET_WM_WINDOW_TYPE_UTILITY",
         "_NET_WM_WINDOW_TYPE_TOOLTIP",
+        "_NET_WM_WINDOW_TYPE_DESKTOP",
+        "_NET_CLIENT_LIST",
         "_NET_WM_PID",
         "_MOTIF_WM_HINTS",
         "_NET_SUPPORTING_WM_CHECK",
@@ -119,6 +122,8 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         &m_atoms.netWmWindowTypeNormal,
         &m_atoms.netWmWindowTypeUtility,
         &m_atoms.netWmWindowTypeTooltip,
+        &m_atoms.netWmWindowTypeDesktop,
+        &m_atoms.netClientList,
         &m_atoms.netWmPid,
         &m_atoms.motifWmHints,
         &m_atoms.netSupportingWmCheck,
@@ -141,6 +146,8 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     int major = 0, minor = 0;
     if (m_hasRandr && XRRQueryVersion(m_display, &major, &minor))
         m_hasRandrMonitors = major > 1 || (major == 1 && minor >= 5);
+    m_hasComposite =
+        XCompositeQueryExtension(m_display, &event, &err) && XDamageQueryExtension(m_display, &m_damageEvent, &err);
     if (!XShapeQueryExtension(m_display, &event, &err)) {
         error = "the X server lacks the SHAPE extension";
         close();
@@ -167,8 +174,13 @@ void X11Backend::close() {
     if (!m_display) return;
     // Windows the program did not destroy lose their X side with the connection.
     for (WindowRecord* w : allWindows()) destroyWindow(*w);
+    uncoverDesktopWindow();
     if (m_desktopGc) XFreeGC(m_display, m_desktopGc);
     m_desktopGc = nullptr;
+    if (m_coverGc) XFreeGC(m_display, m_coverGc);
+    m_coverGc = nullptr;
+    m_desktopWindow = {};
+    m_desktopWindowStale = true;
     m_cutPictures.clear();
     XFreeColormap(m_display, m_colormap);
     XCloseDisplay(m_display);

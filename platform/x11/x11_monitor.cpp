@@ -92,6 +92,7 @@ void X11Backend::onScreenChange(XEvent& e) {
         return;
     m_primary = primary;
     m_origin = {primary.left, primary.top};
+    m_desktopWindowStale = true;  // the one that covered the old primary monitor may not cover this one
     for (WindowRecord* record : allWindows()) {
         const POINT at = part(*record).position;
         input::windowMoved(record->hwnd, toScreen(at.x, at.y));

@@ -7,6 +7,7 @@
 //   x11_present.cpp  pushing surfaces (MIT-SHM) and cutting shapes (XShape)
 //   x11_pixels.cpp   the pixel scans behind present: changed areas, alpha mask
 //   x11_desktop.cpp  the overlay's snow drawn on the desktop when no compositor runs
+//   x11_desktop_window.cpp  a file manager's window of icons over the desktop, and our cover above it
 //   x11_cut_pictures.cpp  the flake pictures cut once for that
 //   x11_events.cpp   the event loop and its handler table
 //
@@ -27,6 +28,7 @@
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <sys/types.h>
 
 #include <array>
@@ -72,6 +74,27 @@ struct X11Window final : BackendWindow {
     // follows what shows.
     bool picturesOnDesktop = false;
     std::vector<DesktopPicture> desktopPictures;
+    // Places of the window where the desktop painted over its snow since
+    // the last update (see DesktopWindow): what was drawn there goes again.
+    std::vector<RECT> desktopRepainted;
+};
+
+// A file manager that shows icons covers the desktop with a window of its
+// own (_NET_WM_WINDOW_TYPE_DESKTOP), and snow on the root would fall behind
+// it. The snow then goes into a window of ours stacked just above it, which
+// shows the desktop window's pixels under the flakes and lets the pointer
+// through. The desktop window is redirected (Composite, automatic): its
+// pixels stay whole however much of it our window hides, the server keeps
+// showing it where ours does not, and DAMAGE tells when it repaints.
+struct DesktopWindow {
+    Window client = None;   // the file manager's window
+    Window top = None;      // it, or the window manager's frame around it: a child of the root
+    XRectangle topPlace{};  // of `top`, as last seen: a change calls for a new search
+    POINT origin{};         // the client's top-left corner, root coordinates
+    int width = 0, height = 0;
+    Window cover = None;  // ours, just above `top`, the client's size and place
+    Damage damage = None;
+    bool refused = false;  // it cannot be covered (see coverDesktopWindow)
 };
 
 struct Atoms {
@@ -85,6 +108,8 @@ struct Atoms {
     Atom netWmWindowTypeNormal;
     Atom netWmWindowTypeUtility;
     Atom netWmWindowTypeTooltip;
+    Atom netWmWindowTypeDesktop;
+    Atom netClientList;
     Atom netWmPid;
     Atom motifWmHints;
     Atom netSupportingWmCheck;
@@ -143,8 +168,10 @@ struct DesktopUpdate {
     std::vector<RECT> clear;
     std::vector<std::size_t> draw;
 };
+// `repainted` are places where the desktop was painted over `before`
+// since it was drawn: the pictures of `after` there are drawn again.
 DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const std::vector<DesktopPicture>& after,
-                                int width, int height);
+                                int width, int height, const std::vector<RECT>& repainted = {});
 
 class X11Backend final : public Backend {
 public:
@@ -157,6 +184,7 @@ public:
     void moveWindow(WindowRecord& w) override;
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
     bool showsPictures(const WindowRecord& w) override;
+    bool unseen(WindowRecord& w) override;
     void hideWindow(WindowRecord& w) override;
     void setTitle(WindowRecord& w) override;
     std::uint64_t now() override;
@@ -197,9 +225,23 @@ private:
     bool desktopTakesOurPixels();
     bool overlayOnDesktop();
     GC desktopGc();
+    // Where the snow on the desktop goes: the root, or our cover over a
+    // file manager's desktop window; `origin` is its corner on the root.
+    Drawable snowDrawable() const { return m_desktopWindow.cover ? m_desktopWindow.cover : m_root; }
+    POINT snowOrigin() const { return m_desktopWindow.cover ? m_desktopWindow.origin : POINT{0, 0}; }
+    void clearSnow(int rootX, int rootY, int width, int height);
     void drawOnDesktop(X11Window& w, const std::vector<XRectangle>& changed);
     void drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures);
     void leaveDesktop(X11Window& w);
+
+    // x11_desktop_window.cpp
+    bool followDesktopWindow(X11Window& w);  // false: the snow cannot show now
+    DesktopWindow findDesktopWindow();
+    bool coverDesktopWindow();
+    void uncoverDesktopWindow();
+    void restackCover();
+    void repaintCover(int x, int y, int width, int height);  // the cover's coordinates
+    void onDesktopDamage(XEvent& e);
 
     // x11_events.cpp
     void handle(XEvent& e);
@@ -208,6 +250,7 @@ private:
     void onMotion(XEvent& e);
     void onConfigure(XEvent& e);
     void onMap(XEvent& e);
+    void onUnmap(XEvent& e);
     void onExpose(XEvent& e);
     void onReparent(XEvent& e);
     void onProperty(XEvent& e);
@@ -224,8 +267,10 @@ private:
     Atoms m_atoms{};
     bool m_hasShm = false;  // MIT-SHM offered and working for this connection
     bool m_hasRandr = false;
-    bool m_hasRandrMonitors = false;          // RandR 1.5
-    int m_randrEvent = 0;                     // the extension's first event number
+    bool m_hasRandrMonitors = false;  // RandR 1.5
+    int m_randrEvent = 0;             // the extension's first event number
+    bool m_hasComposite = false;      // with DAMAGE: a desktop window can be covered
+    int m_damageEvent = 0;
     bool m_wmRunning = false;                 // refreshed when _NET_SUPPORTING_WM_CHECK changes
     bool m_compositing = false;               // a compositing manager blends our alpha
     bool m_insideWayland = false;             // the server is XWayland: a Wayland compositor manages
@@ -234,6 +279,10 @@ private:
     GC m_desktopGc = nullptr;                 // draws the overlay's snow on the root window
     int m_desktopPixels = -1;                 // the root takes our pixels as they are: -1 not asked yet
     CutPictures m_cutPictures{kCutPicturesBudget};
+    DesktopWindow m_desktopWindow;
+    bool m_desktopWindowStale = true;  // windows came or went since the last search
+    GC m_coverGc = nullptr;            // copies the desktop window's pixels, its children's included
+    bool m_toldNoCover = false;        // the user heard why there is no snow over the icons
     // What each update of the desktop's snow lists again, about as much each
     // time: kept, so that the lists' memory is reused.
     std::vector<DesktopPicture> m_nextPictures;                                  // where each picture shows

@@ -149,6 +149,15 @@ bool X11Backend::showsPictures(const WindowRecord& w) {
     return isOverlay(w) && overlayOnDesktop();
 }
 
+// The snow behind a desktop window that it cannot be shown above, until
+// windows come or go (perhaps that one) or a compositor starts: the
+// overlay's ticks then run again, and its next present finds out.
+bool X11Backend::unseen(WindowRecord& record) {
+    if (!isOverlay(record) || !m_desktopWindow.refused || m_desktopWindowStale) return false;
+    checkCompositor();
+    return overlayOnDesktop();
+}
+
 // A compositor may start or stop at any time. Asking is a round trip to the
 // server, so the overlay's 10 updates a second ask once at most.
 void X11Backend::checkCompositor() {
@@ -185,6 +194,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     const bool toDesktop = isOverlay(record) && overlayOnDesktop();
     if (drawn.onlyPictures) {
         if (!w.picturesOnDesktop) leaveDesktop(w);  // what shows was drawn from the image
+        if (!followDesktopWindow(w)) return;
         drawPicturesOnDesktop(w, drawn.pictures);
         XSync(m_display, False);
         return;
@@ -206,6 +216,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
                                      : copyChangedPixels(surface, shadow, areas, shaped ? &maskChanged : nullptr);
 
     if (toDesktop) {
+        if (!followDesktopWindow(w)) return;
         drawOnDesktop(w, changed);
         XSync(m_display, False);
         return;

@@ -29,7 +29,8 @@ bool eventually(const std::function<bool()>& done, int ms) {
 }
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& stderrPath, const std::string& stdoutPath) {
+                 const std::string& stderrPath, const std::string& stdoutPath, bool ownGroup)
+    : m_ownGroup(ownGroup) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -54,16 +55,25 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, stderrPath.empty() ? "/dev/null" : stderrPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int error = posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    const int error = posix_spawnp(&m_pid, args[0], &actions, &attributes, args.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
 }
 
 Process::~Process() {
     if (waitExit(0) != -1) return;
-    kill(m_pid, SIGTERM);
+    // The group while its leader is not yet reaped: its number is still ours.
+    const pid_t target = m_ownGroup ? -m_pid : m_pid;
+    kill(target, SIGTERM);
     if (waitExit(3000) == -1) {
-        kill(m_pid, SIGKILL);
+        kill(target, SIGKILL);
         waitpid(m_pid, nullptr, 0);
     }
 }

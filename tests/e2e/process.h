@@ -15,9 +15,11 @@ bool eventually(const std::function<bool()>& done, int ms = 8000);
 class Process {
 public:
     // `env` entries ("NAME=value") replace or add to the inherited environment.
-    // stderr and stdout go to the files given, or are dropped.
+    // stderr and stdout go to the files given, or are dropped. With
+    // `ownGroup` it leads a process group of its own, which ends with it:
+    // for programs that start helpers which would outlive them.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-            const std::string& stderrPath = {}, const std::string& stdoutPath = {});
+            const std::string& stderrPath = {}, const std::string& stdoutPath = {}, bool ownGroup = false);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -30,6 +32,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_exit = -1;
+    bool m_ownGroup;
 };
 
 }  // namespace e2e

@@ -294,6 +294,146 @@ TEST(TivorelUnderSway, StaysAboveANewNativeWaylandWindow) {
         << greenShare(desktop, sky);
 }
 
+// Desktop programs that cover the desktop with a window of icons, on openbox
+// without a compositor. The snow must show above that window and below
+// every other one, leave the icons as they were, and let clicks reach them.
+
+// The icons' column at the top-left, the first icon in it, and a stretch of
+// bare desktop: clear of the mascot and the panel.
+constexpr Rect kIcons{0, 0, 200, 400};
+constexpr Rect kFirstIcon{0, 0, 130, 110};  // with its highlight once selected
+constexpr Rect kBare{400, 0, 1000, 700};
+
+void pause(int ms) {
+    eventually([] { return false; }, ms);
+}
+
+std::vector<std::uint32_t> crop(const std::vector<std::uint32_t>& screen, Rect part) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = part.y; y < part.y + part.height; ++y)
+        for (int x = part.x; x < part.x + part.width; ++x) pixels.push_back(screen[y * Desktop::kWidth + x]);
+    return pixels;
+}
+
+std::size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+    return count;
+}
+
+// The pixels of `part` that none of a few shots over two seconds shows as
+// in `reference`. Flakes fall 50 pixels a second, so a pixel of the desktop
+// that a flake hides in one shot shows in another: what stays different is
+// not snow.
+std::size_t neverAsBefore(const Desktop& desktop, Rect part, const std::vector<std::uint32_t>& reference) {
+    std::vector<bool> seen(reference.size());
+    for (int shot = 0; shot < 8; ++shot) {
+        if (shot > 0) pause(250);
+        const std::vector<std::uint32_t> pixels = desktop.grab(part);
+        for (std::size_t i = 0; i < pixels.size(); ++i) seen[i] = seen[i] || pixels[i] == reference[i];
+    }
+    return std::count(seen.begin(), seen.end(), false);
+}
+
+// The work area once it has stopped changing: two shots half a second apart agree.
+std::vector<std::uint32_t> settledScreen(const Desktop& desktop) {
+    const Rect area{0, 0, Desktop::kWidth, Desktop::kHeight - Desktop::kPanel};
+    std::vector<std::uint32_t> shot;
+    const bool settled = eventually(
+        [&] {
+            const std::vector<std::uint32_t> first = desktop.grab(area);
+            pause(500);
+            shot = desktop.grab(area);
+            return first == shot;
+        },
+        20000);
+    if (!settled) ADD_FAILURE() << "the desktop did not settle";
+    return shot;
+}
+
+class SnowOverIcons : public ::testing::TestWithParam<std::tuple<IconDesktop, bool>> {};
+
+// The icons are compared with a shot of the desktop taken before the
+// program started. Where the program starts first, that shot comes from a
+// run of the desktop program before, which shows the same icons.
+TEST_P(SnowOverIcons, FallsAboveTheIconsLeavesThemWholeAndLetsClicksThrough) {
+    const auto [which, iconsFirst] = GetParam();
+    Desktop desktop(Session::Openbox);
+    desktop.startIcons(which);
+    const std::vector<std::uint32_t> before = settledScreen(desktop);
+    ASSERT_GT(differing(crop(before, kIcons), std::vector<std::uint32_t>(kIcons.width * kIcons.height, before[0])),
+              1000u)
+        << "no icons to see";
+    if (iconsFirst) {
+        desktop.startProgram();
+    } else {
+        desktop.stopIcons();
+        desktop.startProgram();
+        ASSERT_TRUE(eventually([&] { return desktop.findProgramWindow(400, 240) != None; })) << desktop.programErrors();
+        desktop.startIcons(which);
+    }
+    ASSERT_TRUE(eventually([&] { return desktop.findProgramWindow(400, 240) != None; })) << desktop.programErrors();
+
+    std::size_t snow = 0;
+    EXPECT_TRUE(eventually([&] { return (snow = differing(desktop.grab(kBare), crop(before, kBare))) > 2000; }))
+        << "no snow over the desktop: " << snow << " pixels changed";
+    std::size_t spoilt = 0;
+    EXPECT_TRUE(eventually([&] { return (spoilt = neverAsBefore(desktop, kIcons, crop(before, kIcons))) < 20; }))
+        << spoilt << " pixels of the icons stay changed";
+
+    // A click on the first icon selects it: it looks different from then
+    // on, also once the pointer has left it (and its tooltip has gone).
+    desktop.movePointer(60, 40);
+    desktop.click();
+    desktop.movePointer(1000, 500);
+    EXPECT_TRUE(eventually([&] { return neverAsBefore(desktop, kFirstIcon, crop(before, kFirstIcon)) > 300; }))
+        << "the click did not select the icon";
+
+    // Stopped from outside, the program leaves the desktop as it was, but
+    // for the selected icon.
+    kill(desktop.program().pid(), SIGTERM);
+    EXPECT_EQ(desktop.program().waitExit(5000), 128 + SIGTERM);
+    EXPECT_EQ(desktop.programErrors(), "");
+    std::size_t left = 0;
+    EXPECT_TRUE(eventually([&] {
+        const std::vector<std::uint32_t> after =
+            desktop.grab({0, 0, Desktop::kWidth, Desktop::kHeight - Desktop::kPanel});
+        left = 0;
+        for (int y = 0; y < Desktop::kHeight - Desktop::kPanel; ++y)
+            for (int x = 0; x < Desktop::kWidth; ++x) {
+                const bool onIcon = x >= kFirstIcon.x && x < kFirstIcon.x + kFirstIcon.width && y < kFirstIcon.height;
+                left += !onIcon && after[y * Desktop::kWidth + x] != before[y * Desktop::kWidth + x];
+            }
+        return left == 0;
+    })) << left
+        << " pixels left changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SnowOverIcons,
+                         ::testing::Combine(::testing::Values(IconDesktop::Pcmanfm, IconDesktop::Xfdesktop),
+                                            ::testing::Values(true, false)),  // not Bool(): Xlib defines that name
+                         [](const auto& info) {
+                             return iconDesktopName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "BeforeTivorel" : "AfterTivorel");
+                         });
+
+// Without the DAMAGE extension the program cannot follow what the desktop
+// window paints, so nothing shows above it: the program says so, and the
+// snow comes back once that window goes.
+TEST(SnowOverIconsWithoutDamage, SaysWhyInOneLineAndSnowsAgainWhenTheIconsGo) {
+    Desktop desktop(Session::OpenboxWithoutDamage);
+    desktop.startIcons(IconDesktop::Pcmanfm);
+    const std::vector<std::uint32_t> before = settledScreen(desktop);
+    desktop.startProgram();
+    EXPECT_TRUE(eventually([&] { return !desktop.programErrors().empty(); })) << "nothing said";
+    EXPECT_EQ(desktop.programErrors(),
+              "tivorel: the X server lacks the Composite or DAMAGE extension: no snow over the desktop's icons "
+              "without a compositing manager\n");
+    desktop.stopIcons();
+    EXPECT_TRUE(eventually([&] { return differing(desktop.grab(kBare), crop(before, kBare)) > 2000; }))
+        << "no snow on the desktop";
+}
+
 TEST(TivorelWithoutX, NoDisplayEndsWithAMessageAndFailure) {
     const std::string errors = ::testing::TempDir() + "tivorel-no-display.err";
     Process program({TIVOREL_PROGRAM}, {"DISPLAY="}, errors);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,7 @@ std::string sessionName(Session session) {
     case Session::Bare: return "Bare";
     case Session::BareWithoutShm: return "BareWithoutShm";
     case Session::Openbox: return "Openbox";
+    case Session::OpenboxWithoutDamage: return "OpenboxWithoutDamage";
     case Session::OpenboxComposited: return "OpenboxComposited";
     case Session::Sway: return "Sway";
     }
@@ -114,6 +116,8 @@ std::string sessionName(Session session) {
 }
 
 void PrintTo(Session session, std::ostream* os) { *os << sessionName(session); }
+
+std::string iconDesktopName(IconDesktop which) { return which == IconDesktop::Pcmanfm ? "Pcmanfm" : "Xfdesktop"; }
 
 Desktop::Desktop(Session session) {
     if (session == Session::Sway) {
@@ -133,6 +137,7 @@ Desktop::Desktop(Session session) {
         "-screen",   "0",          std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
         "-nolisten", "tcp"};
     if (session == Session::BareWithoutShm) server.insert(server.end(), {"-extension", "MIT-SHM"});
+    if (session == Session::OpenboxWithoutDamage) server.insert(server.end(), {"-extension", "DAMAGE"});
     m_server = std::make_unique<Process>(server);
     close(fds[1]);
     std::string number;
@@ -178,10 +183,12 @@ Desktop::Desktop(Session session) {
 
 Desktop::~Desktop() {
     m_program.reset();
+    m_icons.reset();
     while (!m_helpers.empty()) m_helpers.pop_back();
     if (m_display) XCloseDisplay(m_display);
     m_server.reset();
     m_sway.reset();
+    if (!m_iconsHome.empty()) std::filesystem::remove_all(m_iconsHome);
 }
 
 Rect Desktop::workArea() const { return {0, 0, kWidth, m_sway ? kHeight : kHeight - kPanel}; }
@@ -296,12 +303,57 @@ bool Desktop::takePress(Window w) {
 }
 
 void Desktop::showNativeWindow() {
-    m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{TIVOREL_SOLID_WINDOW},
-                                                  m_sway->waylandEnv()));
+    m_helpers.push_back(
+        std::make_unique<Process>(std::vector<std::string>{TIVOREL_SOLID_WINDOW}, m_sway->waylandEnv()));
     if (!eventually([&] {
             return m_sway->message({"-t", "get_tree"}).find("\"app_id\": \"tivorel-e2e-solid\"") != std::string::npos;
         }))
         throw std::runtime_error("the native window did not show");
+}
+
+void Desktop::startIcons(IconDesktop which) {
+    stopIcons();
+    if (m_iconsHome.empty()) {
+        char dir[] = "/tmp/tivorel-e2e-home-XXXXXX";
+        if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
+        m_iconsHome = dir;
+        std::filesystem::create_directory(m_iconsHome + "/Desktop");
+        for (const char* file : {"notes.txt", "photo.png", "report.pdf"})
+            std::ofstream(m_iconsHome + "/Desktop/" + file);
+    }
+    // The home's own settings, not the user's; no accessibility bus, whose
+    // helpers would outlive the session bus.
+    const std::vector<std::string> env{
+        "DISPLAY=" + m_name, "HOME=" + m_iconsHome,  "XDG_CONFIG_HOME=",          "XDG_DATA_HOME=",
+        "XDG_CACHE_HOME=",   "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS=", "NO_AT_BRIDGE=1"};
+    // xfdesktop keeps its settings in xfconfd, reached over a session bus.
+    const std::vector<std::string> argv = which == IconDesktop::Pcmanfm
+                                              ? std::vector<std::string>{"pcmanfm", "--desktop"}
+                                              : std::vector<std::string>{"dbus-run-session", "--", "xfdesktop"};
+    const std::string errors = m_iconsHome + "/errors";
+    m_icons = std::make_unique<Process>(argv, env, errors, std::string(), true);
+    if (!eventually([&] { return desktopWindow() != None; }, 20000)) {
+        std::ostringstream text;
+        text << std::ifstream(errors).rdbuf();
+        throw std::runtime_error(iconDesktopName(which) + " showed no desktop window: " + text.str());
+    }
+}
+
+void Desktop::stopIcons() {
+    m_icons.reset();
+    if (!eventually([&] { return desktopWindow() == None; }))
+        throw std::runtime_error("the desktop window stayed after its program ended");
+}
+
+Window Desktop::desktopWindow() const {
+    const long desktop = static_cast<long>(XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DESKTOP", False));
+    return findWindow(m_display, DefaultRootWindow(m_display), [&](Window w) {
+        XWindowAttributes a;
+        const std::vector<long> types = property32(m_display, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+        return std::find(types.begin(), types.end(), desktop) != types.end() &&
+               XGetWindowAttributes(m_display, w, &a) && a.width == kWidth && a.height == kHeight &&
+               a.map_state == IsViewable;
+    });
 }
 
 std::vector<std::uint32_t> Desktop::grab(Rect rect) const {

@@ -18,11 +18,17 @@
 namespace e2e {
 
 // BareWithoutShm: a server without MIT-SHM, as a remote display looks.
+// OpenboxWithoutDamage: a server without the DAMAGE extension.
 // Sway: XWayland in a Wayland session, with no panel.
-enum class Session { Bare, BareWithoutShm, Openbox, OpenboxComposited, Sway };
+enum class Session { Bare, BareWithoutShm, Openbox, OpenboxWithoutDamage, OpenboxComposited, Sway };
 std::string sessionName(Session session);
 // Test names and failures show the session by its name.
 void PrintTo(Session session, std::ostream* os);
+
+// Desktop programs that show icons over the whole screen, in a window of
+// their own of type _NET_WM_WINDOW_TYPE_DESKTOP.
+enum class IconDesktop { Pcmanfm, Xfdesktop };
+std::string iconDesktopName(IconDesktop which);
 
 class Sway;
 
@@ -69,6 +75,13 @@ public:
     // output (sway tiles it). Sway only.
     void showNativeWindow();
 
+    // Starts a desktop program of icons, in a home of its own (the same for
+    // each start) with three files on its desktop, and waits for its
+    // desktop window to show. One started before is stopped first.
+    void startIcons(IconDesktop which);
+    void stopIcons();
+    Window desktopWindow() const;  // the viewable desktop window over the screen, or None
+
     // 0xRRGGBB pixels of the screen, row by row.
     std::vector<std::uint32_t> grab(Rect rect) const;
 
@@ -97,6 +110,8 @@ private:
     std::unique_ptr<Process> m_server;
     std::vector<std::unique_ptr<Process>> m_helpers;  // window manager, compositor, native window
     std::unique_ptr<Program> m_program;
+    std::unique_ptr<Process> m_icons;
+    std::string m_iconsHome;
     Display* m_display = nullptr;
     std::string m_name;
     std::vector<Atom> m_monitors;  // names of the monitors set by setMonitors

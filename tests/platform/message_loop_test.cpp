@@ -34,6 +34,24 @@ TEST_F(MessageLoop, TimerTicksOnlyWhenIdleAndLateTicksMerge) {
     EXPECT_EQ((user + 1)->message, static_cast<UINT>(WM_TIMER));
 }
 
+// While nothing a window shows can be seen, its timer neither ticks nor
+// wakes the loop; then it ticks at once, as a late timer does, and on.
+TEST_F(MessageLoop, TimersOfAWindowNobodyCanSeeWait) {
+    CDemoWnd unseen, seen;
+    ASSERT_TRUE(unseen.Create(0, 0, 10, 10));
+    ASSERT_TRUE(seen.Create(0, 0, 10, 10));
+    SetTimer(unseen.m_hWnd, 1, 10, nullptr);
+    SetTimer(seen.m_hWnd, 1, 50, nullptr);
+    desktop.setUnseen(unseen.m_hWnd, true);
+    desktop.at(125, [&] { desktop.setUnseen(unseen.m_hWnd, false); });
+    RunUntil(120);
+    EXPECT_EQ(unseen.timerTicks, 0);
+    EXPECT_EQ(seen.timerTicks, 2);  // 50, 100
+    RunUntil(165);
+    EXPECT_EQ(unseen.timerTicks, 1 + 3);  // 125, then 135, 145, 155
+    EXPECT_EQ(seen.timerTicks, 3);
+}
+
 TEST_F(MessageLoop, OwnedWindowsGoFirstAndTheMainWindowEndsTheLoop) {
     struct CApp : CWinApp {
     } app;

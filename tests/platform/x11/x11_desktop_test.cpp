@@ -25,7 +25,7 @@ std::vector<std::vector<LONG>> corners(const std::vector<RECT>& rects) {
     return out;
 }
 
-TEST(PlanDesktopUpdate, ClearsWhatWentAndDrawsWhatIsNewOrUnderARedrawnPlace) {
+TEST(PlanDesktopUpdate, ClearsWhatWentAndDrawsWhatIsNewOrUnderARedrawnOrRepaintedPlace) {
     const DesktopPicture a = picture(1, 0, 0), aLower = picture(1, 0, 2), b = picture(2, 5, 5),
                          far = picture(2, 150, 60), c = picture(3, 0, 0), twin = picture(1, 40, 40);
     struct Case {
@@ -33,6 +33,7 @@ TEST(PlanDesktopUpdate, ClearsWhatWentAndDrawsWhatIsNewOrUnderARedrawnPlace) {
         std::vector<DesktopPicture> before, after;
         std::vector<std::vector<LONG>> cleared;
         std::vector<std::size_t> drawn;
+        std::vector<RECT> repainted{};  // by the desktop since `before` was drawn
     } cases[] = {
         {"nothing moved", {a, far}, {a, far}, {}, {}},
         {"a picture moves, one far away stays", {a, far}, {aLower, far}, {{0, 0, 10, 10}}, {0}},
@@ -43,10 +44,13 @@ TEST(PlanDesktopUpdate, ClearsWhatWentAndDrawsWhatIsNewOrUnderARedrawnPlace) {
         {"a new picture goes under an unchanged one", {b}, {a, b}, {}, {0, 1}},
         {"all new", {}, {a, far}, {}, {0, 1}},
         {"all gone", {a, far}, {}, {{0, 0, 10, 10}, {150, 60, 160, 70}}, {}},
+        {"the desktop repainted under one that stays", {a, far}, {a, far}, {}, {0}, {{2, 2, 4, 4}}},
+        {"the desktop repainted where one went", {a, far}, {far}, {{0, 0, 10, 10}}, {}, {{0, 0, 10, 10}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const platform::x11::DesktopUpdate update = platform::x11::planDesktopUpdate(c.before, c.after, 200, 100);
+        const platform::x11::DesktopUpdate update =
+            platform::x11::planDesktopUpdate(c.before, c.after, 200, 100, c.repainted);
         EXPECT_EQ(corners(update.clear), c.cleared);
         EXPECT_EQ(update.draw, c.drawn);
     }
