@@ -72,7 +72,6 @@ struct WaylandWindow final : BackendWindow {
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;  // its role, while shown
     bool configured = false;                 // the role's first configure answered: buffers may go
-    bool closed = false;                     // the compositor will not show the role again
     int width = 0;                           // of the buffers
     int height = 0;
 
@@ -83,7 +82,7 @@ struct WaylandWindow final : BackendWindow {
     bool takesInput = false;       // its input region follows its visible pixels
     std::vector<RECT> input;       // the input region of the pending frame
     std::vector<RECT> inputSet;    // the input region the compositor has
-    bool inputStale = true;
+    bool inputStale = true;        // the pending frame's input region must go with it
 
     // Its margins from its anchors' edges: the free part's bottom-right
     // corner for the mascot, the output's top-left corner for tooltips.
