@@ -107,6 +107,8 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         cmSelection.c_str(),
         "WM_PROTOCOLS",
         "WM_DELETE_WINDOW",
+        "_MUTTER_VERSION",
+        "_XWAYLAND_ALLOW_COMMITS",
     };
     Atom* slots[] = {
         &m_atoms.utf8String,
@@ -129,6 +131,8 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         &m_atoms.netWmCm,
         &m_atoms.wmProtocols,
         &m_atoms.wmDeleteWindow,
+        &m_atoms.mutterVersion,
+        &m_atoms.xwaylandAllowCommits,
     };
     static_assert(std::size(names) == std::size(slots));
     Atom atoms[std::size(names)];
@@ -154,6 +158,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     m_wmRunning = windowManagerRunning();
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
     m_insideWayland = insideWayland();
+    m_inputLostOnCommit = inputShapesLostOnCommit();
 
     // Modes and monitors that change while we run (the overlay follows the
     // primary monitor, the mascot stays on screen).
