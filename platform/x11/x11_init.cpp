@@ -159,6 +159,9 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
     m_insideWayland = insideWayland();
     m_inputLostOnCommit = inputShapesLostOnCommit();
+    if (m_inputLostOnCommit)
+        std::fputs("tivorel: this mutter (before 44.2) would let the snow take your clicks: only the rabbits show\n",
+                   stderr);
 
     // Modes and monitors that change while we run (the overlay follows the
     // primary monitor, the mascot stays on screen).

@@ -211,6 +211,10 @@ void X11Backend::checkCompositor() {
 void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea& drawn) {
     X11Window& w = part(record);
     if (surface.width <= 0 || surface.height <= 0) return;
+    // Where mutter forgets input shapes, one brush of the pointer over our
+    // windows is enough for it to lose the snow's for good, and the snow
+    // would then take every click: it stays hidden there (see open()).
+    if (isOverlay(record) && m_inputLostOnCommit) return;
 
     if (!w.image || surface.width != w.image->width || surface.height != w.image->height) {
         leaveDesktop(w);

@@ -5,6 +5,8 @@
 // panel: the mascot belongs at the output's bottom-right corner. Below it lie
 // native windows that log every pointer event they get, opened before and
 // after it: only they can tell whether a click went through the snow.
+// mutter 43 loses the snow's input shape once the pointer has been over the
+// rabbits: there the program says so and shows no snow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +37,8 @@ constexpr int kCloseIconX = 387;
 constexpr Point kSnowPoints[] = {{300, 200}, {960, 540}, {1400, 150}, {150, 900}, {1200, 800}, {700, 1000}};
 
 enum class Generation { Debian12, Debian13 };
+constexpr const char* kNoSnowOnMutter43 =
+    "tivorel: this mutter (before 44.2) would let the snow take your clicks: only the rabbits show\n";
 
 std::string trixieRoot() {
     const char* root = std::getenv("TIVOREL_TRIXIE_ROOT");
@@ -68,6 +72,14 @@ protected:
                                [&](const std::string& l) { return l == "shown " + full || l == "size " + full; });
         });
         if (!maximized) throw std::runtime_error("the native window did not cover the output: " + window->errors());
+        // mutter shows it after an opening effect: it has the pointer once
+        // it is there, off the rabbits.
+        int step = 0;
+        if (!eventually([&] {
+                moveTo({50 + step++ % 2 * 10, 50});
+                return window->says("enter", 100);
+            }))
+            throw std::runtime_error("the native window never got the pointer");
         return window;
     }
 
@@ -114,6 +126,8 @@ protected:
         return pixels.empty() ? 0.0
                               : static_cast<double>(std::count(pixels.begin(), pixels.end(), colour)) / pixels.size();
     }
+    bool snows() const { return GetParam() == Generation::Debian13; }
+    std::string expectedErrors() const { return snows() ? "" : kNoSnowOnMutter43; }
     bool tooltipNear(Point p) {
         const Rect box{std::min(p.x, kWidth - 200), p.y + 8, 200, 40};
         return share(box, kTooltipYellow) > 0.05;
@@ -130,13 +144,14 @@ protected:
     std::unique_ptr<Program> program;
 };
 
-// In the corner, above a native window opened later, with the snow over it;
-// nothing said on stderr.
+// In the corner, above a native window opened later, with the snow over it
+// where it snows.
 TEST_P(TivorelOnGnome, ShowsInTheCornerAboveWindowsOpenedLater) {
     expectMascotAt(kHome, *before);
+    before.reset();  // mutter opens a window below the one last clicked
     const std::unique_ptr<Client> after = openNativeWindow();
     expectMascotAt(kHome, *after);
-    EXPECT_EQ(program->errors(), "");
+    EXPECT_EQ(program->errors(), expectedErrors());
 
     moveTo({100, 100});
     EXPECT_TRUE(eventually([&] {
@@ -144,26 +159,30 @@ TEST_P(TivorelOnGnome, ShowsInTheCornerAboveWindowsOpenedLater) {
         return green > 0.3 && green < 0.95;
     })) << "green share on the mascot " << share(kHome, kGreen);
     const Rect sky{0, 0, kWidth, 300};
-    EXPECT_TRUE(eventually([&] {
-        const double green = share(sky, kGreen);
-        return green > 0.5 && green < 0.999;
-    })) << "green share under the snow " << share(sky, kGreen);
+    if (snows())
+        EXPECT_TRUE(eventually([&] {
+            const double green = share(sky, kGreen);
+            return green > 0.5 && green < 0.999;
+        })) << "green share under the snow " << share(sky, kGreen);
+    else
+        EXPECT_EQ(share(sky, kGreen), 1.0) << "snow on mutter 43";
     keepScreenshot("snow-over-a-native-window");
 }
 
 // Through the snow and the mascot's transparent pixels to the native window
-// opened before the program, then to one opened after it, which covers the
-// first, and again once the snow has reached the bottom of the output;
-// never through a rabbit.
+// opened before the program, then to one opened after it, and again once
+// the snow has reached the bottom of the output; never through a rabbit.
 TEST_P(TivorelOnGnome, ClicksReachNativeWindowsOpenedBeforeAndAfterAlsoAfterAWhile) {
     expectClicksThrough(*before, "before");
+    before.reset();  // mutter opens a window below the one last clicked
     const std::unique_ptr<Client> after = openNativeWindow();
     expectClicksThrough(*after, "after");
 
     // The snow starts at the top: flakes near the bottom tell it has run a while.
     moveTo({100, 100});
-    ASSERT_TRUE(eventually([&] { return share({0, 850, 1400, 230}, kGreen) < 0.999; }, 60000))
-        << "the snow never reached the bottom";
+    if (snows())
+        ASSERT_TRUE(eventually([&] { return share({0, 850, 1400, 230}, kGreen) < 0.999; }, 60000))
+            << "the snow never reached the bottom";
     expectClicksThrough(*after, "after a while");
     EXPECT_FALSE(clickReaches(*after, rabbitPoint())) << "a click fell through a rabbit";
 }
@@ -198,7 +217,7 @@ TEST_P(TivorelOnGnome, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
     moveTo(icon(kCloseIconX));
     click();
     EXPECT_EQ(program->process().waitExit(5000), 0);
-    EXPECT_EQ(program->errors(), "");
+    EXPECT_EQ(program->errors(), expectedErrors());
     EXPECT_TRUE(clickReaches(*before, rabbitPoint())) << "the rabbits stayed";
 }
 
