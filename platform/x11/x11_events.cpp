@@ -192,8 +192,10 @@ void X11Backend::onExpose(XEvent& e) {
     X11Window& w = part(*record);
     const int right = std::min(e.xexpose.x + e.xexpose.width, w.image->width);
     const int bottom = std::min(e.xexpose.y + e.xexpose.height, w.image->height);
-    if (right > e.xexpose.x && bottom > e.xexpose.y)
+    if (right > e.xexpose.x && bottom > e.xexpose.y) {
         putPixels(w, e.xexpose.x, e.xexpose.y, right - e.xexpose.x, bottom - e.xexpose.y);
+        nudgeInputShape(*record);
+    }
 }
 
 void X11Backend::onReparent(XEvent& e) {
@@ -209,7 +211,10 @@ void X11Backend::onReparent(XEvent& e) {
 
 void X11Backend::onProperty(XEvent& e) {
     if (e.xproperty.window != m_root) return;
-    if (e.xproperty.atom == m_atoms.netSupportingWmCheck) m_wmRunning = windowManagerRunning();
+    if (e.xproperty.atom == m_atoms.netSupportingWmCheck) {
+        m_wmRunning = windowManagerRunning();
+        m_inputLostOnCommit = inputShapesLostOnCommit();
+    }
     // The window manager's list of windows changed: a desktop window may
     // have come whose frame we saw mapped before it knew its type.
     if (e.xproperty.atom == m_atoms.netClientList) m_desktopWindowStale = true;

@@ -110,6 +110,8 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         cmSelection.c_str(),
         "WM_PROTOCOLS",
         "WM_DELETE_WINDOW",
+        "_MUTTER_VERSION",
+        "_XWAYLAND_ALLOW_COMMITS",
     };
     Atom* slots[] = {
         &m_atoms.utf8String,
@@ -134,6 +136,8 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         &m_atoms.netWmCm,
         &m_atoms.wmProtocols,
         &m_atoms.wmDeleteWindow,
+        &m_atoms.mutterVersion,
+        &m_atoms.xwaylandAllowCommits,
     };
     static_assert(std::size(names) == std::size(slots));
     Atom atoms[std::size(names)];
@@ -161,6 +165,10 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     m_wmRunning = windowManagerRunning();
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
     m_insideWayland = insideWayland();
+    m_inputLostOnCommit = inputShapesLostOnCommit();
+    if (m_inputLostOnCommit)
+        std::fputs("tivorel: this mutter (before 44.2) would let the snow take your clicks: only the rabbits show\n",
+                   stderr);
 
     // Modes and monitors that change while we run (the overlay follows the
     // primary monitor, the mascot stays on screen).

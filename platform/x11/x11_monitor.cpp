@@ -1,10 +1,11 @@
 // The primary monitor (XRandR) and the part of it that panels leave free
 // (_NET_WORKAREA, published by the window manager); whether the X server is
-// XWayland, inside a Wayland session.
+// XWayland, inside a Wayland session, and under which compositor.
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "core/input.h"
@@ -77,6 +78,29 @@ bool X11Backend::insideWayland() {
     }
     XRRFreeScreenResources(resources);
     return found;
+}
+
+// mutter before 44.2 (GNOME 43, as Debian 12 ships it) takes an XWayland
+// window's input region from its Wayland surface, where XWayland sets none,
+// each time the window's pixels change: the X input shape then holds only
+// until the window's next update, and the whole window takes the pointer.
+// mutter names its version on the window that names the manager.
+bool X11Backend::inputShapesLostOnCommit() {
+    if (!m_insideWayland) return false;
+    const std::vector<long> check = readProperty32(m_root, m_atoms.netSupportingWmCheck, XA_WINDOW, 1);
+    if (check.empty()) return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    int major = 0, minor = 0;
+    int fields = 0;
+    if (XGetWindowProperty(m_display, static_cast<Window>(check[0]), m_atoms.mutterVersion, 0, 16, False,
+                           m_atoms.utf8String, &type, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        fields = std::sscanf(reinterpret_cast<const char*>(data), "%d.%d", &major, &minor);  // "43.8", "44.beta"
+    if (data) XFree(data);
+    return fields >= 1 && (major < 44 || (major == 44 && minor < 2));
 }
 
 // A new mode, or monitors added, removed or rearranged (a RandR screen change

@@ -67,6 +67,12 @@ struct X11Window final : BackendWindow {
     bool shared = false;
     DrawnArea shown;           // where the surface in the image was drawn on
     bool shapeStale = true;    // the shapes do not follow the image yet
+    std::vector<XRectangle> input;  // the input shape last set, when it follows the pixels
+    // Where mutter forgets input shapes (see nudgeInputShape): whether the
+    // input shape last set holds the extra pixel, and the transparent rows
+    // below the image that hold it for a window that takes no input.
+    bool nudged = false;
+    int spareRows = 0;
     bool boundingCut = false;  // the bounding shape is cut to the alpha mask
     bool onDesktop = false;    // its pixels are drawn on the root window, not shown in it
     // On the desktop, drawn from cut pictures (see CutPictures), put through
@@ -120,6 +126,8 @@ struct Atoms {
     Atom netWmCm;  // _NET_WM_CM_S<screen>: owned by the running compositor
     Atom wmProtocols;
     Atom wmDeleteWindow;
+    Atom mutterVersion;  // on the window that names the manager, where mutter is one
+    Atom xwaylandAllowCommits;
 };
 
 // Pixel scans, free of any X request so that they can be measured alone.
@@ -201,6 +209,7 @@ private:
     // x11_monitor.cpp
     RECT primaryMonitor();  // root coordinates
     bool insideWayland();
+    bool inputShapesLostOnCommit();
     void onScreenChange(XEvent& e);
 
     // x11_window.cpp
@@ -216,10 +225,13 @@ private:
     bool makeImage(X11Window& w, int width, int height);
     void freeImage(X11Window& w);
     void putPixels(X11Window& w, int x, int y, int width, int height);
+    void clearSpareRows(X11Window& w);
     // Whether the window's bounding shape is cut to its pixels (see updateShapes).
     bool cutsBounding(const X11Window& w) const { return !m_compositing || !w.overrideRedirect; }
     void updateShapes(WindowRecord& record, bool maskChanged);
     void checkCompositor();  // brings m_compositing up to date, at most once a second
+    void nudgeInputShape(WindowRecord& record);
+    void allowUpdates(X11Window& w, bool allow);
 
     // x11_desktop.cpp
     bool desktopTakesOurPixels();
@@ -274,6 +286,7 @@ private:
     bool m_wmRunning = false;                 // refreshed when _NET_SUPPORTING_WM_CHECK changes
     bool m_compositing = false;               // a compositing manager blends our alpha
     bool m_insideWayland = false;             // the server is XWayland: a Wayland compositor manages
+    bool m_inputLostOnCommit = false;         // mutter resets our input shapes on each update (see nudgeInputShape)
     std::uint64_t m_nextCompositorCheck = 0;  // on the now() clock
     RECT m_primary{};                         // the primary monitor, root coordinates
     GC m_desktopGc = nullptr;                 // draws the overlay's snow on the root window

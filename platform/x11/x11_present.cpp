@@ -2,10 +2,12 @@
 // (plain XPutImage on remote displays), and the window's shapes follow the
 // alpha mask so that transparent pixels take no input and, without a
 // compositing manager, show the desktop behind.
+#include <X11/Xatom.h>
 #include <X11/extensions/shape.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -96,6 +98,12 @@ void X11Backend::freeImage(X11Window& w) {
     w.shared = false;
 }
 
+// Transparent, like the image: a new window's pixels are undefined. The GC
+// draws with pixel 0 unless told otherwise.
+void X11Backend::clearSpareRows(X11Window& w) {
+    if (w.spareRows > 0) XFillRectangle(m_display, w.id, w.gc, 0, w.height - w.spareRows, w.width, w.spareRows);
+}
+
 void X11Backend::putPixels(X11Window& w, int x, int y, int width, int height) {
     if (w.shared)
         XShmPutImage(m_display, w.id, w.gc, w.image, x, y, x, y, width, height, False);
@@ -127,9 +135,14 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
     const unsigned boundingAlpha = record.clickThrough ? kHalfOpaque : 1;
     std::vector<XRectangle> visible;
     if (input || (cut && boundingAlpha == 1)) visible = visibleRectangles(viewOf(w.image));
-    if (input)
+    if (input) {
         XShapeCombineRectangles(m_display, w.id, ShapeInput, 0, 0, visible.data(), static_cast<int>(visible.size()),
                                 ShapeSet, YXBanded);
+        if (m_inputLostOnCommit) {
+            w.input = visible;
+            w.nudged = false;
+        }
+    }
     if (cut) {
         if (boundingAlpha != 1) visible = visibleRectangles(viewOf(w.image), boundingAlpha);
         XShapeCombineRectangles(m_display, w.id, ShapeBounding, 0, 0, visible.data(), static_cast<int>(visible.size()),
@@ -138,6 +151,44 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
         XShapeCombineMask(m_display, w.id, ShapeBounding, 0, 0, None, ShapeSet);
     w.boundingCut = cut;
     w.shapeStale = false;
+}
+
+// Where mutter loses our input shapes with each update of a window's pixels
+// (see inputShapesLostOnCommit), it reads a shape again only when it changes:
+// after each update the shape alternates between its own region and that
+// region plus one pixel no click lands on. A window that takes no input
+// keeps that pixel in a transparent row below its image, off the monitor for
+// the overlay; the mascot's is a transparent pixel beside a rabbit's edge,
+// one that no user tells from the edge itself.
+void X11Backend::nudgeInputShape(WindowRecord& record) {
+    X11Window& w = part(record);
+    if (!m_inputLostOnCommit || !w.image) return;
+    std::vector<XRectangle> shape = takesInput(record) ? w.input : std::vector<XRectangle>{};
+    w.nudged = !w.nudged;
+    if (w.nudged) {
+        const int width = w.image->width;
+        // A run of visible pixels ends where the next pixel is transparent.
+        const auto edge = std::find_if(shape.begin(), shape.end(), [&](const XRectangle& r) { return r.width < width; });
+        if (w.spareRows > 0)
+            shape.push_back({0, static_cast<short>(w.image->height), 1, 1});
+        else if (edge != shape.end())
+            shape.push_back({static_cast<short>(edge->x + edge->width < width ? edge->x + edge->width : edge->x - 1),
+                             edge->y, 1, 1});
+        else
+            return;  // nothing to add: the next update tries again
+    }
+    XShapeCombineRectangles(m_display, w.id, ShapeInput, 0, 0, shape.data(), static_cast<int>(shape.size()), ShapeSet,
+                            Unsorted);
+}
+
+// XWayland hands a window's pixels to the compositor whenever it runs out of
+// requests to carry out, which may be halfway through a present: each such
+// update would undo the input shape again. It holds them back while told so.
+void X11Backend::allowUpdates(X11Window& w, bool allow) {
+    if (!m_inputLostOnCommit) return;
+    const long value = allow;
+    XChangeProperty(m_display, w.id, m_atoms.xwaylandAllowCommits, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
 }
 
 // No compositor blends the click-through overlay: it goes on the desktop.
@@ -169,6 +220,10 @@ void X11Backend::checkCompositor() {
 void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea& drawn) {
     X11Window& w = part(record);
     if (surface.width <= 0 || surface.height <= 0) return;
+    // Where mutter forgets input shapes, one brush of the pointer over our
+    // windows is enough for it to lose the snow's for good, and the snow
+    // would then take every click: it stays hidden there (see open()).
+    if (isOverlay(record) && m_inputLostOnCommit) return;
 
     if (!w.image || surface.width != w.image->width || surface.height != w.image->height) {
         leaveDesktop(w);
@@ -177,11 +232,12 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
             return;             // nothing to show it from; the window keeps its last picture
         w.shown = DrawnArea{};  // compared whole
         w.shapeStale = true;
-        if (surface.width != w.width || surface.height != w.height) {
+        if (surface.width != w.width || surface.height + w.spareRows != w.height) {
             w.width = surface.width;
-            w.height = surface.height;
+            w.height = surface.height + w.spareRows;
             setPositionHints(w);
             XResizeWindow(m_display, w.id, w.width, w.height);
+            clearSpareRows(w);
         }
     }
 
@@ -225,6 +281,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         leaveDesktop(w);
         w.shapeStale = true;
     }
+    allowUpdates(w, false);
 
     if (!w.mapped) {
         updateShapes(record, maskChanged);
@@ -234,6 +291,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         XMoveWindow(m_display, w.id, w.position.x, w.position.y);
         w.mapped = true;
         raiseOurWindows();
+        clearSpareRows(w);
         for (const XRectangle& r : changed) putPixels(w, r.x, r.y, r.width, r.height);
     } else {
         // Pixels first, then the shape: an area that the new shape uncovers
@@ -243,6 +301,11 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         for (const XRectangle& r : changed) putPixels(w, r.x, r.y, r.width, r.height);
         updateShapes(record, maskChanged);
     }
+
+    // In the same request batch as the pixels: XWayland sends the compositor
+    // an update only once it has run out of requests to carry out.
+    if (!changed.empty()) nudgeInputShape(record);
+    allowUpdates(w, true);
 
     // The server must have read the segment before the next present writes to it.
     XSync(m_display, False);

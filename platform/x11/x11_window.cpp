@@ -67,7 +67,10 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     auto w = std::make_unique<X11Window>();
     w->position = {record.rect.left + m_origin.x, record.rect.top + m_origin.y};
     w->width = std::max<int>(record.rect.right - record.rect.left, 1);
-    w->height = std::max<int>(record.rect.bottom - record.rect.top, 1);
+    // Windows that take no input hold a spare pixel below their image where
+    // mutter forgets input shapes (see nudgeInputShape).
+    w->spareRows = m_inputLostOnCommit && (record.clickThrough || record.tooltip) ? 1 : 0;
+    w->height = std::max<int>(record.rect.bottom - record.rect.top, 1) + w->spareRows;
     // Where nothing manages windows, ours place and stack themselves. So do
     // tooltips, like every tooltip and menu on X, and the click-through
     // overlay: it needs nothing from a window manager, and the frame that a

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,7 @@ Compositor::Compositor(const std::string& name, int width, int height, const std
 Compositor::~Compositor() {
     m_pointer.reset();
     if (m_commands >= 0) close(m_commands);
+    if (m_compositor && m_compositor->waitExit(0) == -1) kill(-m_compositor->pid(), SIGTERM);
     m_compositor.reset();
     std::error_code ignored;
     std::filesystem::remove_all(m_dir, ignored);
@@ -90,6 +92,9 @@ std::vector<std::string> Compositor::asUser(std::vector<std::string> argv) const
 std::vector<std::string> Compositor::compositorCommand(std::vector<std::string> argv) const {
     argv = asUser(argv);
     if (!m_root.empty()) argv.insert(argv.begin(), {"chroot", m_root});
+    // A process group of its own, ended whole: dbus-run-session leaves its
+    // D-Bus daemon and its child running when it is ended alone.
+    argv.insert(argv.begin(), "setsid");
     return argv;
 }
 
@@ -103,15 +108,14 @@ std::vector<std::string> Compositor::waylandEnv() const {
     return {"XDG_RUNTIME_DIR=" + m_runtimeDir, "WAYLAND_DISPLAY=" + findFile(m_runtimeDir, "wayland-", ".lock")};
 }
 
-void Compositor::startPointer() {
+void Compositor::startPointer(std::vector<std::string> helper) {
     // As the compositor's user: KWin offers its fake input to no other.
     const std::string fifo = m_runtimeDir + "/pointer";
     mkfifo(fifo.c_str(), 0600);
     giveToUser(fifo);
     m_commands = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-    m_pointer = std::make_unique<Process>(
-        asUser({TIVOREL_VIRTUAL_POINTER, fifo, std::to_string(m_width), std::to_string(m_height)}), waylandEnv(),
-        m_dir + "/pointer.log", m_dir + "/pointer.out");
+    helper.insert(helper.end(), {fifo, std::to_string(m_width), std::to_string(m_height)});
+    m_pointer = std::make_unique<Process>(asUser(helper), waylandEnv(), m_dir + "/pointer.log", m_dir + "/pointer.out");
     // The device is there once it has carried out a first move.
     command("move " + std::to_string(m_width - 1) + " 0");
 }

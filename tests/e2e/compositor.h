@@ -41,10 +41,12 @@ public:
 protected:
     // `root`: the compositor's root directory, "" for ours.
     Compositor(const std::string& name, int width, int height, const std::string& root);
-    // The compositor's command line, in its root and as kUser.
+    // The compositor's command line, in its root, as kUser and in a process
+    // group of its own, which ends with the compositor.
     std::vector<std::string> compositorCommand(std::vector<std::string> argv) const;
-    // Waits for the compositor's socket and gives its seat the pointer.
-    void startPointer();
+    // Gives the compositor's seat the pointer, through `helper` (which takes
+    // the FIFO, the width and the height after its own arguments).
+    void startPointer(std::vector<std::string> helper = {TIVOREL_VIRTUAL_POINTER});
     // Runs a program of the session to its end; throws when it fails. Returns its output.
     std::string run(const std::vector<std::string>& argv) const;
     // argv, run as kUser when we are root.

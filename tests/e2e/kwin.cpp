@@ -24,7 +24,7 @@ KWin::KWin(int width, int height, const std::string& root) : Compositor("kwin", 
         std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + m_runtimeDir, "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",
                                  "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1", "DISPLAY=", "WAYLAND_DISPLAY=",
                                  "DBUS_SESSION_BUS_ADDRESS="},
-        m_dir + "/kwin.log", std::string(), true);  // its session's bus and KWin end with it
+        m_dir + "/kwin.log");
     const bool started = eventually(
         [&] {
             if (m_compositor->waitExit(0) != -1) return true;  // ended: told below

@@ -12,11 +12,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "client.h"
 #include "compositor.h"
 #include "kwin.h"
 #include "program.h"
@@ -63,50 +62,6 @@ std::string nativeName(Native kind) {
     return names[static_cast<int>(kind)];
 }
 void PrintTo(Native kind, std::ostream* os) { *os << nativeName(kind); }
-
-// A helper client whose stdout is kept in a file of its own.
-class Client {
-public:
-    Client(const Compositor& compositor, std::vector<std::string> argv) {
-        char dir[] = "/tmp/tivorel-client-XXXXXX";
-        if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
-        m_dir = dir;
-        m_process = std::make_unique<Process>(argv, compositor.waylandEnv(), m_dir + "/err", m_dir + "/out");
-    }
-    ~Client() {
-        m_process.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> lines;
-        std::ifstream file(m_dir + "/out");
-        for (std::string line; std::getline(file, line);) lines.push_back(line);
-        return lines;
-    }
-    // Lines from now on are the ones that count.
-    void forgetSoFar() { m_seen = lines().size(); }
-    // Waits for a line that starts with `what`, after those seen by earlier calls.
-    bool says(const std::string& what, int ms = 8000) {
-        return eventually(
-            [&] {
-                const std::vector<std::string> all = lines();
-                for (; m_seen < all.size(); ++m_seen)
-                    if (all[m_seen].starts_with(what)) {
-                        ++m_seen;
-                        return true;
-                    }
-                return false;
-            },
-            ms);
-    }
-    std::string errors() const { return readFile(m_dir + "/err"); }
-
-private:
-    std::string m_dir;
-    std::unique_ptr<Process> m_process;
-    std::size_t m_seen = 0;
-};
 
 // Where the mascot is, what it shows and where clicks go are told by what
 // the clients below get: a click on a rabbit reaches none, one on a

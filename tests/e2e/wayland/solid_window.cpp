@@ -1,8 +1,9 @@
 // A native Wayland window of one colour, the green of the X11 test windows,
 // with an app_id that names it to the compositor. It asks to be maximized
 // (KWin then covers the work area with it; sway tiles it all the same), and
-// logs its pointer events (see pointer_log.h) after a first line, `shown`,
-// once the compositor has its first frame.
+// logs its pointer events (see pointer_log.h) after a first line, `shown W
+// H`, once the compositor has its first frame, and `size W H` when it is
+// configured again.
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -56,6 +57,8 @@ void onSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) 
     wl_surface_attach(c->surface, c->buffer, 0, 0);
     wl_surface_damage(c->surface, 0, 0, c->width, c->height);
     wl_surface_commit(c->surface);
+    // Once shown, each new size: a compositor may maximize it only later.
+    if (c->configured) e2e::say("size", wl_fixed_from_int(c->width), wl_fixed_from_int(c->height));
     c->configured = true;
 }
 const xdg_surface_listener kSurface{onSurfaceConfigure};
@@ -100,7 +103,7 @@ int main() {
 
     while (!c.configured && wl_display_dispatch(display) != -1) {}
     wl_display_roundtrip(display);
-    e2e::say("shown");
+    e2e::say("shown", wl_fixed_from_int(c.width), wl_fixed_from_int(c.height));
     while (!c.closed && wl_display_dispatch(display) != -1) {}
     return 0;
 }

@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""Moves and presses mutter's pointer as a user's mouse would, through
+mutter's RemoteDesktop D-Bus API: a headless mutter has no input devices.
+
+    mutter_pointer.py NODE_FILE FIFO WIDTH HEIGHT
+
+Takes lines on FIFO: `move X Y` (pixels of the WIDTH x HEIGHT monitor),
+`down`, `up` (the left button). After each it prints how many it has done.
+RemoteDesktop moves the pointer only within a screen cast of its session:
+the monitor is recorded, without the cursor, and the PipeWire node of that
+stream is written to NODE_FILE, for screenshots. Positions are given in the
+monitor's own pixels, so WIDTH and HEIGHT are not needed.
+"""
+import os
+import sys
+
+import dbus
+import dbus.mainloop.glib
+from gi.repository import GLib
+
+BTN_LEFT = 0x110  # linux/input-event-codes.h
+
+node_file, fifo = sys.argv[1], sys.argv[2]
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+
+
+def interface(service, path, name):
+    return dbus.Interface(bus.get_object(service, path), name)
+
+
+remote_desktop = 'org.gnome.Mutter.RemoteDesktop'
+session_path = interface(remote_desktop, '/org/gnome/Mutter/RemoteDesktop', remote_desktop).CreateSession()
+session = interface(remote_desktop, session_path, remote_desktop + '.Session')
+session_id = bus.get_object(remote_desktop, session_path).Get(
+    remote_desktop + '.Session', 'SessionId', dbus_interface=dbus.PROPERTIES_IFACE)
+
+screen_cast = 'org.gnome.Mutter.ScreenCast'
+cast_path = interface(screen_cast, '/org/gnome/Mutter/ScreenCast', screen_cast).CreateSession(
+    {'remote-desktop-session-id': session_id})
+cast = interface(screen_cast, cast_path, screen_cast + '.Session')
+# The one virtual monitor, whatever its connector's name.
+monitors = interface('org.gnome.Mutter.DisplayConfig', '/org/gnome/Mutter/DisplayConfig',
+                     'org.gnome.Mutter.DisplayConfig').GetCurrentState()[1]
+stream = cast.RecordMonitor(monitors[0][0][0], {'cursor-mode': dbus.UInt32(0)})  # 0: hidden
+
+
+def on_stream(node):
+    with open(node_file + '.part', 'w') as f:
+        f.write('%d\n' % node)
+    os.rename(node_file + '.part', node_file)
+
+
+bus.add_signal_receiver(on_stream, signal_name='PipeWireStreamAdded',
+                        dbus_interface=screen_cast + '.Stream', path=stream)
+session.Start()
+
+done = 0
+pending = ''
+
+
+def perform(line):
+    words = line.split()
+    if words[0] == 'move':
+        session.NotifyPointerMotionAbsolute(stream, float(words[1]), float(words[2]))
+    elif words[0] in ('down', 'up'):
+        session.NotifyPointerButton(BTN_LEFT, words[0] == 'down')
+    else:
+        raise ValueError('unknown command: ' + line)
+
+
+def on_commands(fd, condition):
+    global done, pending
+    pending += os.read(fd, 4096).decode()
+    *lines, pending = pending.split('\n')
+    for line in lines:
+        if line.strip():
+            perform(line)
+            done += 1
+            print(done, flush=True)
+    return True
+
+
+fd = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+GLib.io_add_watch(fd, GLib.IO_IN, on_commands)
+GLib.MainLoop().run()
