@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "client.h"
+#include "mascot_places.h"
 #include "mutter.h"
 #include "program.h"
 #include "tivorel_site_url.h"
@@ -28,12 +29,6 @@ constexpr int kHeight = 1080;
 constexpr std::uint32_t kGreen = 0x00ff00;
 constexpr std::uint32_t kTooltipYellow = 0xffffe1;
 constexpr Rect kHome{kWidth - 400, kHeight - 240, 400, 240};
-
-// Panel icons, in the mascot's own coordinates (centres of their boxes).
-constexpr int kIconY = 14;
-constexpr int kForumIconX = 347;
-constexpr int kHomeIconX = 367;
-constexpr int kCloseIconX = 387;
 
 // Points under the snow alone, spread over the output.
 constexpr Point kSnowPoints[] = {{300, 200}, {960, 540}, {1400, 150}, {150, 900}, {1200, 800}, {700, 1000}};
@@ -95,19 +90,11 @@ protected:
     std::string expectedErrors() const { return snows() ? "" : kNoSnowOnMutter43; }
 
     void moveTo(Point p) { mutter->pointerTo(p.x, p.y); }
-    void click() {
-        mutter->button(true);
-        mutter->button(false);
-    }
-    bool clickReaches(Client& client, Point p) {
-        moveTo(p);
-        click();
-        return client.says("press", 1500);
-    }
-    // The big white rabbit's belly: opaque in every frame, 10 px around.
-    static Point rabbitPoint(Rect mascot = kHome) { return {mascot.x + 80, mascot.y + 190}; }
-    static Point corner(Rect mascot = kHome) { return {mascot.x + 8, mascot.y + 8}; }
-    static Point icon(int x, Rect mascot = kHome) { return {mascot.x + x, mascot.y + kIconY}; }
+    void click() { e2e::click(*mutter); }
+    bool clickReaches(Client& client, Point p) { return e2e::clickReaches(*mutter, client, p); }
+    static Point rabbitPoint(Rect mascot = kHome) { return e2e::rabbitPoint(mascot); }
+    static Point corner(Rect mascot = kHome) { return e2e::corner(mascot); }
+    static Point icon(int x, Rect mascot = kHome) { return e2e::icon(x, mascot); }
 
     // The corner lets a click through to the window below, the rabbit takes one.
     void expectMascotAt(Rect mascot, Client& below) {

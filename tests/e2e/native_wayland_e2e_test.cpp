@@ -17,6 +17,7 @@
 
 #include "client.h"
 #include "compositor.h"
+#include "mascot_places.h"
 #include "kwin.h"
 #include "program.h"
 #include "sway.h"
@@ -33,12 +34,6 @@ constexpr std::uint32_t kPanelGrey = 0x303030;
 constexpr std::uint32_t kTooltipYellow = 0xffffe1;
 // Where the mascot belongs: the bottom-right corner of what the panel leaves.
 constexpr Rect kHome{kWidth - 400, kHeight - kPanel - 240, 400, 240};
-
-// Panel icons, in the mascot's own coordinates (centres of their boxes).
-constexpr int kIconY = 14;
-constexpr int kForumIconX = 347;
-constexpr int kHomeIconX = 367;
-constexpr int kCloseIconX = 387;
 
 // Debian 12's sway 1.7 and KWin 5.27; Debian 13's sway 1.10 and KWin 6.3.
 enum class Native { Sway, KWin, SwayTrixie, KWinTrixie };
@@ -92,20 +87,11 @@ protected:
     }
 
     void moveTo(Point p) { compositor->pointerTo(p.x, p.y); }
-    void click() {
-        compositor->button(true);
-        compositor->button(false);
-    }
-    // Whether a click at `p` reaches `client`.
-    bool clickReaches(Client& client, Point p) {
-        moveTo(p);
-        click();
-        return client.says("press", 1500);
-    }
-    // The big white rabbit's belly: opaque in every frame, 10 px around.
-    static Point rabbitPoint(Rect mascot = kHome) { return {mascot.x + 80, mascot.y + 190}; }
-    static Point corner(Rect mascot = kHome) { return {mascot.x + 8, mascot.y + 8}; }
-    static Point icon(int x, Rect mascot = kHome) { return {mascot.x + x, mascot.y + kIconY}; }
+    void click() { e2e::click(*compositor); }
+    bool clickReaches(Client& client, Point p) { return e2e::clickReaches(*compositor, client, p); }
+    static Point rabbitPoint(Rect mascot = kHome) { return e2e::rabbitPoint(mascot); }
+    static Point corner(Rect mascot = kHome) { return e2e::corner(mascot); }
+    static Point icon(int x, Rect mascot = kHome) { return e2e::icon(x, mascot); }
 
     // The mascot lies at `mascot`: its rabbit takes a click, its corner
     // lets one through to the window below, and so does the point where

@@ -1,0 +1,34 @@
+#pragma once
+// For the Wayland sessions: where a user finds the mascot's parts, and the
+// clicks the tests make there through the compositor's own pointer.
+#include "client.h"
+#include "compositor.h"
+#include "geometry.h"
+
+namespace e2e {
+
+// Panel icons, in the mascot's own coordinates (centres of their boxes).
+inline constexpr int kIconY = 14;
+inline constexpr int kForumIconX = 347;
+inline constexpr int kHomeIconX = 367;
+inline constexpr int kCloseIconX = 387;
+
+// The big white rabbit's belly: opaque in every frame, 10 px around.
+inline Point rabbitPoint(Rect mascot) { return {mascot.x + 80, mascot.y + 190}; }
+// The top-left corner: transparent but while the hover panel shows.
+inline Point corner(Rect mascot) { return {mascot.x + 8, mascot.y + 8}; }
+inline Point icon(int x, Rect mascot) { return {mascot.x + x, mascot.y + kIconY}; }
+
+inline void click(Compositor& compositor) {
+    compositor.button(true);
+    compositor.button(false);
+}
+
+// Whether a click at `p` reaches `client`.
+inline bool clickReaches(Compositor& compositor, Client& client, Point p) {
+    compositor.pointerTo(p.x, p.y);
+    click(compositor);
+    return client.says("press", 1500);
+}
+
+}  // namespace e2e
