@@ -107,14 +107,7 @@ void WaylandBackend::onSeatCapabilities(std::uint32_t capabilities) {
 void WaylandBackend::onPointerEnter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     WaylandWindow* w = windowOf(surface);
     if (!w) return;
-    wl_cursor* arrow = m_cursorTheme ? wl_cursor_theme_get_cursor(m_cursorTheme, "left_ptr") : nullptr;
-    if (arrow && arrow->image_count > 0) {
-        wl_cursor_image* image = arrow->images[0];
-        wl_surface_attach(m_cursorSurface, wl_cursor_image_get_buffer(image), 0, 0);
-        wl_surface_damage_buffer(m_cursorSurface, 0, 0, image->width, image->height);
-        wl_surface_commit(m_cursorSurface);
-        wl_pointer_set_cursor(m_pointer, serial, m_cursorSurface, image->hotspot_x, image->hotspot_y);
-    }
+    if (m_cursorSurface) wl_pointer_set_cursor(m_pointer, serial, m_cursorSurface, m_cursorHotspot.x, m_cursorHotspot.y);
     m_over = w->record;
     onPointerMotion(x, y);
 }

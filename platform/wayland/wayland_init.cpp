@@ -104,15 +104,28 @@ Backend::OpenResult WaylandBackend::open(std::string& error) {
         return OpenResult::alreadyRunning;
     }
     catchStopSignals();
-    roundtrip();  // the seat's capabilities, the outputs' first `done`
+    roundtrip();  // the seat's capabilities
     makeProbes();
     measureOutput();
     m_outputMoved = false;  // the outputs announced while opening are measured
+    makeCursor();
+    return OpenResult::opened;
+}
+
+// The theme's arrow, drawn once on a surface of its own: each window the
+// pointer enters shows it (see onPointerEnter).
+void WaylandBackend::makeCursor() {
     const char* size = std::getenv("XCURSOR_SIZE");
     m_cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size && std::atoi(size) > 0 ? std::atoi(size) : 24,
                                          m_shm);
+    wl_cursor* arrow = m_cursorTheme ? wl_cursor_theme_get_cursor(m_cursorTheme, "left_ptr") : nullptr;
+    if (!arrow || arrow->image_count == 0) return;
+    const wl_cursor_image* image = arrow->images[0];
     m_cursorSurface = wl_compositor_create_surface(m_compositor);
-    return OpenResult::opened;
+    wl_surface_attach(m_cursorSurface, wl_cursor_image_get_buffer(arrow->images[0]), 0, 0);
+    wl_surface_damage_buffer(m_cursorSurface, 0, 0, static_cast<int>(image->width), static_cast<int>(image->height));
+    wl_surface_commit(m_cursorSurface);
+    m_cursorHotspot = {static_cast<LONG>(image->hotspot_x), static_cast<LONG>(image->hotspot_y)};
 }
 
 // One copy per session: the first to start holds a lock on a file named

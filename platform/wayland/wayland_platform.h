@@ -153,6 +153,7 @@ private:
     bool claimSession(std::string& error);
     void dispatchOrExit(int result);  // ends the program when the compositor has gone
     void roundtrip();
+    void makeCursor();
 
     // wayland_output.cpp
     void makeProbes();
@@ -195,7 +196,8 @@ private:
     bool m_outputMoved = false;     // ours went: the windows must move to the next
 
     wl_cursor_theme* m_cursorTheme = nullptr;
-    wl_surface* m_cursorSurface = nullptr;
+    wl_surface* m_cursorSurface = nullptr;  // null without a theme's arrow
+    POINT m_cursorHotspot{0, 0};
 
     int m_lock = -1;  // the file whose lock keeps a second copy out
     BrowserLauncher m_browser;
