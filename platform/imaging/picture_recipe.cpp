@@ -30,10 +30,13 @@ cairo_surface_t* PictureRecipe::make() const {
 
 bool PictureRecipe::makeOn(cairo_surface_t* target) const {
     if (drawMemo().recall(key, target)) return true;
-    if (drawPictureOn(target, worldOf(key), source, key.x, key.y, key.width, key.height) != CAIRO_STATUS_SUCCESS)
-        return false;
+    if (!drawOn(target)) return false;
     drawMemo().remember(key, target);
     return true;
+}
+
+bool PictureRecipe::drawOn(cairo_surface_t* target) const {
+    return drawPictureOn(target, worldOf(key), source, key.x, key.y, key.width, key.height) == CAIRO_STATUS_SUCCESS;
 }
 
 cairo_status_t PictureRecipe::layOver(cairo_surface_t* target, std::int64_t x, std::int64_t y) const {

@@ -27,6 +27,9 @@ struct PictureRecipe {
     // memo or by drawing, and keeps what was drawn in the memo; false
     // without memory.
     bool makeOn(cairo_surface_t* target) const;
+    // Makes them on `target` as makeOn does, but always by drawing and
+    // without the memo: for one who keeps what it is given itself.
+    bool drawOn(cairo_surface_t* target) const;
     // Lays them over the ARGB32 `target` with their top left at (x, y),
     // straight from the memo; drawn into the memo first when it lacks them.
     cairo_status_t layOver(cairo_surface_t* target, std::int64_t x, std::int64_t y) const;

@@ -83,7 +83,13 @@ std::vector<std::uint32_t> placedPixels(const PlacedPicture& picture) {
     cairo_surface_t* target =
         cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32,
                                             source.width, source.height, source.width * 4);
-    const bool drawn = source.drawOn(target, 0, 0) == CAIRO_STATUS_SUCCESS;
+    // Whoever asks keeps the pixels by their contents (a desktop's cut
+    // pictures): the memo keeping a turn's result as well would hold the
+    // same flakes twice.
+    const PictureRecipe* recipe = source.recipe.get();
+    const bool drawn = recipe && source.width == recipe->key.targetWidth && source.height == recipe->key.targetHeight
+                           ? recipe->drawOn(target)
+                           : source.drawOn(target, 0, 0) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(target);
     if (!drawn) return {};
     return pixels;

@@ -50,7 +50,8 @@ struct PlacedPicture {
 std::optional<PlacedPicture> placePicture(cairo_surface_t* picture, int x, int y, int width, int height);
 
 // A placed picture's own pixels, premultiplied, `rect`'s size, top row
-// first; empty when there is no memory for them.
+// first; empty when there is no memory for them. For a caller that keeps
+// them: a turn is made for it, not kept in the memo.
 std::vector<std::uint32_t> placedPixels(const PlacedPicture& picture);
 
 }  // namespace platform
