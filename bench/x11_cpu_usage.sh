@@ -10,8 +10,10 @@
 #   bench/x11_cpu_usage.sh <tivorel binary> [runs=3] [warm-up s=25] [measure s=30] [size=1920x1080]
 # Environment: DESKTOPS (default "composited openbox bare"; also "pcmanfm"
 # and "xfdesktop"), PROGRAMS (default "tivorel xsnow"; "none" measures the
-# desktop with no snow), OVERLAY_UPDATES (the helper built as
-# build/bench/overlay_updates), ONE_AT_A_TIME.
+# desktop with no snow; "baseline" runs the tivorel binary that BASELINE
+# names, an older build to hold the new one against in the same runs),
+# OVERLAY_UPDATES (the helper built as build/bench/overlay_updates),
+# ONE_AT_A_TIME.
 #
 # CPU is in percent of one core, from /proc over the measured seconds after
 # the warm-up (the snow is steady once its first row has reached the bottom,
@@ -45,6 +47,9 @@ if [[ " $programs " == *" xsnow "* ]] && ! command -v xsnow >/dev/null; then
         echo "xsnow is not installed and could not be installed: measuring tivorel alone" >&2
         programs=${programs//xsnow/}
     fi
+fi
+if [[ " $programs " == *" baseline "* ]]; then
+    baseline=$(realpath "${BASELINE:?PROGRAMS names baseline: set BASELINE to the older tivorel binary}")
 fi
 [ -x "$updates_tool" ] || { echo "no overlay_updates helper at $updates_tool (build the overlay_updates target)" >&2; exit 1; }
 
@@ -118,8 +123,8 @@ start() {
         sleep 3
     fi
     local app=0
-    if [ "$name" = tivorel ]; then
-        DISPLAY=$display "$program" >/dev/null 2>&1 &
+    if [ "$name" = tivorel ] || [ "$name" = baseline ]; then
+        DISPLAY=$display "$([ "$name" = tivorel ] && echo "$program" || echo "$baseline")" >/dev/null 2>&1 &
         app=$!
     elif [ "$name" = xsnow ]; then
         DISPLAY=$display xsnow "${xsnow_options[@]}" >/dev/null 2>&1 &
@@ -168,7 +173,7 @@ measure_together() {
         # the counter an event per drawn rectangle, work that would otherwise
         # be charged to tivorel's X server figure.
         local updates="- -"
-        if [ "$name" = tivorel ]; then
+        if [ "$name" = tivorel ] || [ "$name" = baseline ]; then
             updates=$(DISPLAY=$display "$updates_tool" "$app" "$count_seconds" 2>/dev/null || true)
             [ -n "$updates" ] || updates="- -"
         fi
