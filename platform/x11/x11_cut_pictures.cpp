@@ -24,6 +24,18 @@ void copyPixels(const std::uint32_t* from, std::uint32_t* to, int count) {
     }
 }
 
+// What the allocator adds to each block it gives, about.
+constexpr std::size_t kBlockOverhead = 16;
+
+// What a kept cut takes of our memory: its two blocks of pixels and
+// rectangles, its list node and its index node.
+std::size_t bytesOf(const CutPicture& cut) {
+    const std::size_t listNode = sizeof(CutPicture) + 2 * sizeof(std::uint64_t) + 2 * sizeof(void*) + kBlockOverhead;
+    const std::size_t indexNode = sizeof(std::uint64_t) + 3 * sizeof(void*) + kBlockOverhead;
+    return listNode + indexNode + cut.colours.capacity() * sizeof(std::uint32_t) + kBlockOverhead +
+           cut.shown.capacity() * sizeof(XRectangle) + kBlockOverhead;
+}
+
 }  // namespace
 
 const CutPicture* CutPictures::get(const PlacedPicture& picture) {
@@ -40,7 +52,8 @@ const CutPicture* CutPictures::get(const PlacedPicture& picture) {
     const int height = picture.rect.bottom - picture.rect.top;
     const SurfaceView view{pixels.data(), width * static_cast<int>(sizeof(std::uint32_t)), width, height};
 
-    CutPicture made{{width, height, 0, 0}, visibleRectangles(view, kHalfOpaque), {}, sizeof(CutPicture)};
+    CutPicture made{{width, height, 0, 0}, visibleRectangles(view, kHalfOpaque), {}, 0};
+    made.shown.shrink_to_fit();  // grown row by row: half its room would go unused for as long as it is kept
     RECT& b = made.bounds;
     std::size_t count = 0;
     for (const XRectangle& r : made.shown) {
@@ -52,7 +65,7 @@ const CutPicture* CutPictures::get(const PlacedPicture& picture) {
     std::uint32_t* to = made.colours.data();
     for (const XRectangle& r : made.shown)
         for (int y = r.y; y < r.y + r.height; ++y, to += r.width) unpremultiply(view.row(y) + r.x, to, r.width);
-    made.bytes += made.colours.size() * sizeof(std::uint32_t) + made.shown.size() * sizeof(XRectangle);
+    made.bytes = bytesOf(made);
 
     m_entries.push_front({picture.contents, std::move(made), m_update});
     m_index[picture.contents] = m_entries.begin();

@@ -21,7 +21,7 @@ struct CutPicture {
     // The straight colours of each shown rectangle in turn, row by row:
     // only what shows is kept, about half of the bounds for a flake.
     std::vector<std::uint32_t> colours;
-    std::size_t bytes;  // what it takes of our memory, about
+    std::size_t bytes;  // what it takes of our memory, its nodes in the cache included
 };
 
 // Copies the pixels of `cut` placed at `at` into `image` (32 bits a pixel),
