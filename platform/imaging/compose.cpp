@@ -3,7 +3,9 @@
 #include <pixman.h>
 
 #include <cmath>
+#include <new>
 #include <optional>
+#include <vector>
 
 #include "imaging/picture_pixels.h"
 #include "imaging/picture_recipe.h"
@@ -132,9 +134,18 @@ std::optional<cairo_status_t> layOver(cairo_surface_t* target, const cairo_matri
 
 }  // namespace
 
+// Unpacked into a rectangle for pixman, in memory kept from one flake to
+// the next (a result of the memo is at most its cap per result).
 cairo_status_t layBoxOver(cairo_surface_t* target, const DrawMemo::Box& box, std::int64_t x, std::int64_t y) {
-    return layPixelsOver(target, box.pixels, box.width * static_cast<int>(sizeof *box.pixels), box.width, box.height,
-                         x + box.left, y + box.top);
+    static std::vector<std::uint32_t> unpacked;
+    try {
+        unpacked.resize(static_cast<std::size_t>(box.width) * box.height);
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
+    const int stride = box.width * static_cast<int>(sizeof(std::uint32_t));
+    box.unpack(unpacked.data(), stride, true);
+    return layPixelsOver(target, unpacked.data(), stride, box.width, box.height, x + box.left, y + box.top);
 }
 
 cairo_status_t layPictureOver(cairo_surface_t* target, cairo_surface_t* source, std::int64_t x, std::int64_t y) {

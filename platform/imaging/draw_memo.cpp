@@ -14,14 +14,18 @@ namespace platform {
 namespace {
 
 // The overlay's working set: 10 spinning templates at 21 sizes and 36
-// angles, about 7,350 results of 22.8 MiB at 1920 x 1080 counted as
-// pixels, some 24 MiB with each result's nodes. With that budget about 92 %
-// of the flakes' turns and copies are found again (93 % with a third more);
-// a picture drawn at ever new angles costs no more than this.
-constexpr std::size_t kBudget = 24u << 20;
+// angles, about 7,400 results at 1920 x 1080. Kept row by row without
+// their zeros they take about 17 MiB with each result's nodes (23 MiB as
+// whole boxes). With 18 MiB about 93 % of the flakes' turns and copies are
+// found again (92 % with 16 MiB, 77 % with 14; 96 % with 64, which it
+// fills as well, since rarer draws keep coming); a picture drawn at ever
+// new angles costs no more than this.
+constexpr std::size_t kBudget = 18u << 20;
 // A flake's result is a few KiB; one of 256 x 256 pixels is worth a place,
 // anything larger is drawn each time rather than crowd out hundreds.
 constexpr std::size_t kEntryCap = 256u * 256u * 4u;
+// A row's first pixel and count share one word.
+constexpr int kMostInRow = 0xffff;
 // What the allocator adds to each block it gives, about.
 constexpr std::size_t kBlockOverhead = 16;
 
@@ -68,7 +72,7 @@ DrawMemo::DrawMemo(std::size_t budget, std::size_t entryCap)
 std::size_t DrawMemo::cost(const Result& result) {
     const std::size_t listNode = sizeof(Result) + 2 * sizeof(void*) + kBlockOverhead;
     const std::size_t indexNode = sizeof(DrawKey) + 3 * sizeof(void*) + kBlockOverhead + sizeof(void*);
-    const std::size_t pixels = result.pixels.empty() ? 0 : result.pixels.capacity() * sizeof(std::uint32_t) + kBlockOverhead;
+    const std::size_t pixels = result.rows.empty() ? 0 : result.rows.capacity() * sizeof(std::uint32_t) + kBlockOverhead;
     return listNode + indexNode + pixels;
 }
 
@@ -83,7 +87,7 @@ std::optional<DrawMemo::Box> DrawMemo::find(const DrawKey& key) {
     }
     ++m_hits;
     m_last->used = true;
-    return Box{m_last->left, m_last->top, m_last->width, m_last->height, m_last->pixels.data()};
+    return m_last->box();
 }
 
 // A picture that owes a result is mostly drawn right after it was looked
@@ -92,25 +96,36 @@ std::optional<DrawMemo::Box> DrawMemo::peek(const DrawKey& key) {
     auto found = m_index.find(key);
     if (found == m_index.end()) return std::nullopt;
     m_last = found->second;
-    return Box{m_last->left, m_last->top, m_last->width, m_last->height, m_last->pixels.data()};
+    return m_last->box();
+}
+
+void DrawMemo::Box::unpack(std::uint32_t* to, std::ptrdiff_t stride, bool zeros) const {
+    const std::uint32_t* from = m_rows;
+    for (int y = 0; y < height; y++) {
+        std::uint32_t* line = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(to) + y * stride);
+        const int first = static_cast<int>(*from >> 16), count = static_cast<int>(*from & 0xffff);
+        ++from;
+        if (zeros) {
+            std::fill_n(line, first, 0u);
+            std::fill_n(line + first + count, width - first - count, 0u);
+        }
+        std::copy_n(from, count, line + first);
+        from += count;
+    }
 }
 
 bool DrawMemo::recall(const DrawKey& key, cairo_surface_t* target) {
     const std::optional<Box> box = find(key);
     if (!box) return false;
     cairo_surface_flush(target);
-    for (int y = 0; y < box->height; y++)
-        std::memcpy(row(target, box->top + y) + box->left, box->pixels + static_cast<std::ptrdiff_t>(y) * box->width,
-                    static_cast<std::size_t>(box->width) * sizeof *box->pixels);
+    if (box->height > 0)
+        box->unpack(row(target, box->top) + box->left, cairo_image_surface_get_stride(target), false);
     cairo_surface_mark_dirty(target);
     return true;
 }
 
 std::optional<DrawMemo::Box> DrawMemo::remember(const DrawKey& key, cairo_surface_t* target) {
-    if (auto found = m_index.find(key); found != m_index.end()) {
-        const Result& kept = *found->second;
-        return Box{kept.left, kept.top, kept.width, kept.height, kept.pixels.data()};
-    }
+    if (auto found = m_index.find(key); found != m_index.end()) return found->second->box();
     const int width = cairo_image_surface_get_width(target);
     const int height = cairo_image_surface_get_height(target);
     cairo_surface_flush(target);
@@ -130,14 +145,27 @@ std::optional<DrawMemo::Box> DrawMemo::remember(const DrawKey& key, cairo_surfac
     }
     Result result;
     result.key = key;
+    if (right - left > kMostInRow) return std::nullopt;
     if (left < right) {
         result.left = left;
         result.top = top;
         result.width = right - left;
         result.height = bottom - top;
-        result.pixels.reserve(static_cast<std::size_t>(result.width) * result.height);
-        for (int y = top; y < bottom; y++)
-            result.pixels.insert(result.pixels.end(), row(target, y) + left, row(target, y) + right);
+        std::size_t kept = 0;
+        const auto span = [&](int y) {
+            const std::uint32_t* pixels = row(target, y) + left;
+            int first = 0, last = result.width;
+            while (first < last && pixels[first] == 0) first++;
+            while (last > first && pixels[last - 1] == 0) last--;
+            return std::pair(first, last);
+        };
+        for (int y = top; y < bottom; y++) kept += 1 + span(y).second - span(y).first;
+        result.rows.reserve(kept);
+        for (int y = top; y < bottom; y++) {
+            const auto [first, last] = span(y);
+            result.rows.push_back(static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(last - first));
+            result.rows.insert(result.rows.end(), row(target, y) + left + first, row(target, y) + left + last);
+        }
     }
 
     const std::size_t size = cost(result);
@@ -157,8 +185,7 @@ std::optional<DrawMemo::Box> DrawMemo::remember(const DrawKey& key, cairo_surfac
     m_entries.push_front(std::move(result));
     m_index.emplace(key, m_entries.begin());
     m_bytes += size;
-    const Result& kept = m_entries.front();
-    return Box{kept.left, kept.top, kept.width, kept.height, kept.pixels.data()};
+    return m_entries.front().box();
 }
 
 void DrawMemo::clear() {

@@ -10,7 +10,9 @@
 // remembered result is the very pixels the draw would make.
 //
 // What it keeps is counted in the bytes it really takes: the pixels, and
-// the list node, index node and bucket of each result.
+// the list node, index node and bucket of each result. A turned flake's
+// rows hold zeros at both ends (a third of its box): each row is kept
+// without them.
 #include <cairo.h>
 
 #include <cstddef>
@@ -51,9 +53,19 @@ public:
 
     // A remembered result: the box around its pixels that are not zero, in
     // the target's coordinates. The rest of the target is zero.
-    struct Box {
+    class Box {
+    public:
         int left, top, width, height;
-        const std::uint32_t* pixels;  // width x height, row after row
+        // Writes the box's pixels into `to`, the top left of a `width` x
+        // `height` area with rows `stride` bytes apart. Only the pixels that
+        // are not zero at a row's ends unless `zeros`: for an area that
+        // holds zeros already.
+        void unpack(std::uint32_t* to, std::ptrdiff_t stride, bool zeros) const;
+
+    private:
+        friend class DrawMemo;
+        Box(int l, int t, int w, int h, const std::uint32_t* rows) : left(l), top(t), width(w), height(h), m_rows(rows) {}
+        const std::uint32_t* m_rows;  // for each row: its first pixel and its count (16 bits each), then those pixels
     };
     // The remembered result of `key`, marked as used; nothing when there is
     // none. Its pixels stay until the memo next keeps a result.
@@ -80,12 +92,13 @@ public:
     std::uint64_t misses() const { return m_misses; }
 
 private:
-    // Only the box, so that it can be laid over a surface as it is kept.
+    // Only the box, each row without its zeros at either end (see Box).
     struct Result {
         DrawKey key;
         int left = 0, top = 0, width = 0, height = 0;
-        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint32_t> rows;
         bool used = false;  // found since it was kept or last passed over
+        Box box() const { return Box(left, top, width, height, rows.data()); }
     };
     using Entries = std::list<Result>;  // most recently kept or passed over first
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/compose.h"
 #include "imaging/draw_memo.h"
 #include "imaging/picture_state.h"
 #include "imaging/gdi_objects.h"
@@ -1035,6 +1036,23 @@ TEST(DrawMemo, RecallsWhatItKeptAndDropsTheLeastRecentlyUsed) {
         EXPECT_EQ(pixelsOfSurface(blank), c.kept ? expected : std::vector<std::uint32_t>(30, 0)) << c.source;
         cairo_surface_destroy(blank);
     }
+
+    // Laid over a blank surface right after a result with no zeros at all,
+    // it is the same again: the zeros at its rows' ends are laid too.
+    platform::DrawMemo laid(1 << 20, 1 << 20);
+    cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 5);
+    std::fill_n(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(full)),
+                cairo_image_surface_get_stride(full) / 4 * 5, 0xffffffffu);
+    cairo_surface_mark_dirty(full);
+    laid.remember(key(9), full);
+    laid.remember(key(1), drawn);
+    for (std::uint64_t source : {9, 1}) {
+        cairo_surface_t* blank = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 5);
+        ASSERT_EQ(platform::layBoxOver(blank, *laid.find(key(source)), 0, 0), CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(pixelsOfSurface(blank), pixelsOfSurface(source == 9 ? full : drawn)) << source;
+        cairo_surface_destroy(blank);
+    }
+    cairo_surface_destroy(full);
     cairo_surface_destroy(target);
     cairo_surface_destroy(drawn);
 }
