@@ -13,7 +13,9 @@
 # desktop with no snow; "baseline" runs the tivorel binary that BASELINE
 # names, an older build to hold the new one against in the same runs),
 # OVERLAY_UPDATES (the helper built as build/bench/overlay_updates),
-# ONE_AT_A_TIME.
+# ONE_AT_A_TIME, DRAG (1: through the measured seconds a window goes to and
+# fro across the snow, 10 pixels each 20 ms, as one a user drags over the
+# desktop).
 #
 # CPU is in percent of one core, from /proc over the measured seconds after
 # the warm-up (the snow is steady once its first row has reached the bottom,
@@ -134,6 +136,19 @@ start() {
     started="$name $app $xvfb $cm $icons $display"
 }
 
+# Moves a window (xmessage) to and fro across the snow on display `$1`, until killed.
+drag() {
+    DISPLAY=$1 xmessage -geometry 400x300+100+100 "dragged across the snow" >/dev/null 2>&1 &
+    local window="" sweep=() x
+    for _ in $(seq 50); do
+        window=$(DISPLAY=$1 xdotool search --class Xmessage 2>/dev/null | tail -1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "no window to drag on $1" >&2; return; }
+    for x in $(seq 100 10 1400) $(seq 1400 -10 100); do sweep+=(windowmove "$window" "$x" 100 sleep 0.02); done
+    while DISPLAY=$1 xdotool "${sweep[@]}" 2>/dev/null; do :; done
+}
+
 homes=()
 stop_all() {
     kill "${pids[@]}" 2>/dev/null || true
@@ -157,6 +172,14 @@ measure_together() {
     done
     sleep "$warmup"
     local before=() after=() r
+    if [ "${DRAG:-0}" = 1 ]; then
+        for r in "${runs_here[@]}"; do
+            set -- $r
+            drag "$6" &
+            pids+=($!)
+        done
+        sleep 1  # the window up and moving
+    fi
     # A process that is not there (0) counts no time.
     local counts='set -- $r; for p in $2 $3 $4 $5; do [ "$p" = 0 ] && echo -n "0 " || echo -n "$(ticks $p) "; done'
     for r in "${runs_here[@]}"; do before+=("$(eval "$counts")"); done
@@ -183,7 +206,7 @@ measure_together() {
     stop_all
 }
 
-echo "tivorel: $program; screen $size; $runs runs of ${warmup} s warm-up + ${measure} s, $([ "${ONE_AT_A_TIME:-0}" = 1 ] && echo "one program at a time" || echo "the programs at the same time"); load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "tivorel: $program; screen $size; $runs runs of ${warmup} s warm-up + ${measure} s, $([ "${ONE_AT_A_TIME:-0}" = 1 ] && echo "one program at a time" || echo "the programs at the same time")$([ "${DRAG:-0}" = 1 ] && echo ", a window dragged across the snow"); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 results=$(mktemp)
 for run in $(seq "$runs"); do
     for desktop in $desktops; do

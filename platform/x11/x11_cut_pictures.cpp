@@ -74,6 +74,11 @@ const CutPicture* CutPictures::get(const PlacedPicture& picture) {
     return &m_entries.front().picture;
 }
 
+const CutPicture* CutPictures::kept(std::uint64_t contents) const {
+    const auto found = m_index.find(contents);
+    return found == m_index.end() ? nullptr : &found->second->picture;
+}
+
 void CutPictures::drop(Entries::iterator entry) {
     m_bytes -= entry->picture.bytes;
     m_index.erase(entry->contents);

@@ -42,6 +42,9 @@ public:
     // The cut of `picture.contents`, made from its pixels if there is none
     // kept; null without memory for it.
     const CutPicture* get(const PlacedPicture& picture);
+    // The cut of `contents` if it is kept, as a picture got before: no use
+    // is counted.
+    const CutPicture* kept(std::uint64_t contents) const;
     void clear();
 
     std::uint64_t hits() const { return m_hits; }

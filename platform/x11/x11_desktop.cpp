@@ -204,10 +204,7 @@ DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const
 }
 
 // The surface as pictures. In a tick of snow every flake has moved, so
-// that is every picture. What went is cleared place by place; what is drawn
-// goes up at once, as the cut pictures copied into the image at their
-// places, later ones over earlier ones, and put through a clip of where they
-// show: one request for the server to work out a clip, not one a picture.
+// that is every picture.
 void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures) {
     if (w.mapped) {
         XUnmapWindow(m_display, w.id);
@@ -217,9 +214,9 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
     // Where each picture shows on the window, if anywhere.
     m_cutPictures.beginUpdate();
     std::vector<DesktopPicture>& after = m_nextPictures;
-    std::vector<std::pair<const PlacedPicture*, const CutPicture*>>& kept = m_nextCuts;
+    std::vector<const CutPicture*>& cuts = m_nextCuts;
     after.clear();
-    kept.clear();
+    cuts.clear();
     for (const PlacedPicture& p : pictures) {
         const CutPicture* cut = m_cutPictures.get(p);
         if (!cut) continue;
@@ -229,9 +226,21 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
                          std::min<LONG>(p.rect.top + b.bottom, w.height)};
         if (shown.left >= shown.right || shown.top >= shown.bottom) continue;
         after.push_back({p.contents, {p.rect.left, p.rect.top}, shown});
-        kept.emplace_back(&p, cut);
+        cuts.push_back(cut);
     }
+    showPicturesOnDesktop(w, after, cuts);
+    w.picturesOnDesktop = true;
+    w.onDesktop = true;
+}
 
+// Takes the desktop from the pictures shown to `after` (`cuts` their cuts),
+// and from what was painted over since. What went is cleared place by
+// place; what is drawn goes up at once, as the cut pictures copied into the
+// image at their places, later ones over earlier ones, and put through a
+// clip of where they show: one request for the server to work out a clip,
+// not one a picture.
+void X11Backend::showPicturesOnDesktop(X11Window& w, std::vector<DesktopPicture>& after,
+                                       const std::vector<const CutPicture*>& cuts) {
     const DesktopUpdate update = planDesktopUpdate(w.desktopPictures, after, w.width, w.height, w.desktopRepainted);
     w.desktopRepainted.clear();
     for (const RECT& r : update.clear)
@@ -241,9 +250,8 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
     clip.clear();
     RECT box{w.width, w.height, 0, 0};  // around the clip
     for (std::size_t i : update.draw) {
-        const auto [p, cut] = kept[i];
         const RECT& shown = after[i].shown;
-        copyCut(*cut, {p->rect.left, p->rect.top}, shown, *w.image, clip);
+        copyCut(*cuts[i], after[i].at, shown, *w.image, clip);
         box = {std::min(box.left, shown.left), std::min(box.top, shown.top), std::max(box.right, shown.right),
                std::max(box.bottom, shown.bottom)};
     }
@@ -267,10 +275,52 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
             }
         }
     }
-
     std::swap(w.desktopPictures, after);  // the old list's memory serves the next update
-    w.picturesOnDesktop = true;
-    w.onDesktop = true;
+}
+
+// A place of the desktop (root coordinates) that the X server or the
+// desktop program painted over: the snow there is drawn again once the
+// events at hand have all been read (see redrawSnowPaintedOver).
+void X11Backend::snowPaintedOver(int rootX, int rootY, int width, int height) {
+    for (WindowRecord* record : allWindows()) {
+        X11Window& w = part(*record);
+        if (!w.onDesktop) continue;
+        const LONG left = rootX - w.position.x, top = rootY - w.position.y;
+        w.desktopRepainted.push_back({left, top, left + width, top + height});
+        m_snowPaintedOver = true;
+    }
+}
+
+// The snow painted over comes back now, as it was last drawn, not with the
+// next update: that may be a tick away, and a picture that stays in place
+// would not come back at all. After each read of the events, not each
+// event: a window dragged across the snow exposes the desktop in many small
+// places at a time, and the flakes under them all go up in one update.
+void X11Backend::redrawSnowPaintedOver() {
+    m_snowPaintedOver = false;
+    for (WindowRecord* record : allWindows()) {
+        X11Window& w = part(*record);
+        if (w.desktopRepainted.empty()) continue;
+        if (!w.picturesOnDesktop) {
+            drawOnDesktop(w, {});  // from the image, which holds what shows
+            continue;
+        }
+        // The same pictures, less any whose cut another window's update has
+        // dropped since: the plan clears those, and the next update draws them.
+        std::vector<DesktopPicture>& again = m_nextPictures;
+        std::vector<const CutPicture*>& cuts = m_nextCuts;
+        again.clear();
+        cuts.clear();
+        for (const DesktopPicture& p : w.desktopPictures) {
+            if (const CutPicture* cut = m_cutPictures.kept(p.contents)) {
+                again.push_back(p);
+                cuts.push_back(cut);
+            }
+        }
+        showPicturesOnDesktop(w, again, cuts);
+    }
+    // The server must have read the image before the next update writes to it.
+    XSync(m_display, False);
 }
 
 // The desktop gets its own picture back where the snow was: the root's

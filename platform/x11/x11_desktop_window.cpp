@@ -189,17 +189,11 @@ void X11Backend::restackCover() {
 }
 
 // The desktop window repainted a place, or a window moved off the cover:
-// its pixels go there, and the flakes that were there go again with the
-// next update of the snow.
+// its pixels go there, and the flakes that were there go again.
 void X11Backend::repaintCover(int x, int y, int width, int height) {
     const DesktopWindow& d = m_desktopWindow;
     XCopyArea(m_display, d.client, d.cover, m_coverGc, x, y, width, height, x, y);
-    for (WindowRecord* record : allWindows()) {
-        X11Window& w = part(*record);
-        if (!w.onDesktop) continue;
-        const LONG left = d.origin.x + x - w.position.x, top = d.origin.y + y - w.position.y;
-        w.desktopRepainted.push_back({left, top, left + width, top + height});
-    }
+    snowPaintedOver(d.origin.x + x, d.origin.y + y, width, height);
 }
 
 void X11Backend::onDesktopDamage(XEvent& e) {

@@ -43,6 +43,7 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
         XNextEvent(m_display, &e);
         handle(e);
     }
+    if (m_snowPaintedOver) redrawSnowPaintedOver();
     m_browser.reapFinished();
 }
 
@@ -181,8 +182,14 @@ void X11Backend::onUnmap(XEvent& e) {
 }
 
 // Without a compositor, uncovered parts of a window must be painted again;
-// with one, a window is exposed once when it first shows.
+// with one, a window is exposed once when it first shows. The root is
+// exposed where a window left it: the server has painted its background
+// there, over the snow, unless the snow is in the cover.
 void X11Backend::onExpose(XEvent& e) {
+    if (e.xexpose.window == m_root) {
+        if (!m_desktopWindow.cover) snowPaintedOver(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
+        return;
+    }
     if (e.xexpose.window == m_desktopWindow.cover && m_desktopWindow.cover) {
         repaintCover(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
         return;

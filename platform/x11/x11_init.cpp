@@ -160,8 +160,9 @@ Backend::OpenResult X11Backend::open(std::string& error) {
 
     // Other windows mapping and restacking (to stay on top where no window
     // manager does it for us); a window manager or compositor coming or going;
-    // the root's own size and monitors changing.
-    XSelectInput(m_display, m_root, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask);
+    // the root's own size and monitors changing; the root painted over the
+    // snow on it where a window left.
+    XSelectInput(m_display, m_root, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask | ExposureMask);
     m_wmRunning = windowManagerRunning();
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
     m_insideWayland = insideWayland();

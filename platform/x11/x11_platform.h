@@ -80,8 +80,9 @@ struct X11Window final : BackendWindow {
     // follows what shows.
     bool picturesOnDesktop = false;
     std::vector<DesktopPicture> desktopPictures;
-    // Places of the window where the desktop painted over its snow since
-    // the last update (see DesktopWindow): what was drawn there goes again.
+    // Places of the window where its snow on the desktop was painted over
+    // since it was drawn (a window moved off it, the desktop program
+    // repainted): what was drawn there goes again.
     std::vector<RECT> desktopRepainted;
 };
 
@@ -244,6 +245,10 @@ private:
     void clearSnow(int rootX, int rootY, int width, int height);
     void drawOnDesktop(X11Window& w, const std::vector<XRectangle>& changed);
     void drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures);
+    void showPicturesOnDesktop(X11Window& w, std::vector<DesktopPicture>& after,
+                               const std::vector<const CutPicture*>& cuts);
+    void snowPaintedOver(int rootX, int rootY, int width, int height);
+    void redrawSnowPaintedOver();
     void leaveDesktop(X11Window& w);
 
     // x11_desktop_window.cpp
@@ -298,9 +303,10 @@ private:
     bool m_toldNoCover = false;        // the user heard why there is no snow over the icons
     // What each update of the desktop's snow lists again, about as much each
     // time: kept, so that the lists' memory is reused.
-    std::vector<DesktopPicture> m_nextPictures;                                  // where each picture shows
-    std::vector<std::pair<const PlacedPicture*, const CutPicture*>> m_nextCuts;  // and its cut
-    std::vector<XRectangle> m_desktopClip;                                       // where the drawn ones show
+    std::vector<DesktopPicture> m_nextPictures;  // where each picture shows
+    std::vector<const CutPicture*> m_nextCuts;   // and its cut
+    std::vector<XRectangle> m_desktopClip;       // where the drawn ones show
+    bool m_snowPaintedOver = false;              // some snow on the desktop is to be drawn again
     POINT m_origin{0, 0};    // root position of the primary monitor's corner
     XContext m_records = 0;  // X window id -> WindowRecord*
 

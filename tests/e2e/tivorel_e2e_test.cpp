@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -433,6 +434,58 @@ TEST(SnowOverIconsWithoutDamage, SaysWhyInOneLineAndSnowsAgainWhenTheIconsGo) {
     EXPECT_TRUE(eventually([&] { return differing(desktop.grab(kBare), crop(before, kBare)) > 2000; }))
         << "no snow on the desktop";
 }
+
+// Without a compositor the snow is on the desktop itself, and the X server
+// paints the desktop over wherever a window leaves it: the root with its
+// background, the cover over a desktop window with nothing. The flakes
+// there must come back at once, not with the next step of the snow (which
+// moves them all, and would hide a hole): with the program's clock stopped
+// its flakes hold still, and a window moved across them and closed must
+// leave the screen exactly as it was.
+class SnowUnderAWindow : public ::testing::TestWithParam<std::tuple<Session, bool>> {};
+
+TEST_P(SnowUnderAWindow, MovedAcrossAndClosedLeavesNoHole) {
+    const auto [session, icons] = GetParam();
+    constexpr Rect kPath{300, 0, 1100, 350};  // clear of the icons and the mascot, where the snow comes first
+    constexpr int kWindowWidth = 300;
+    Desktop desktop(session);
+    if (icons)
+        desktop.startIcons(IconDesktop::Pcmanfm);
+    else
+        desktop.setRootBackground(0x204060);
+    const std::vector<std::uint32_t> bare = settledScreen(desktop);
+    const std::string stop = ::testing::TempDir() + "tivorel-clock-stop-" + desktop.name().substr(1);
+    std::remove(stop.c_str());
+    desktop.startProgram({std::string("LD_PRELOAD=") + TIVOREL_STOPPED_CLOCK, "TIVOREL_E2E_STOP_CLOCK=" + stop});
+    ASSERT_TRUE(eventually([&] { return desktop.findProgramWindow(400, 240) != None; })) << desktop.programErrors();
+    ASSERT_TRUE(eventually([&] { return differing(desktop.grab(kPath), crop(bare, kPath)) > 3000; }, 20000))
+        << "no snow where the window goes";
+    std::ofstream{stop};
+    const std::vector<std::uint32_t> still = settledScreen(desktop);
+
+    Display* display = desktop.display();
+    const Window window = desktop.makeSolidWindow({kPath.x, kPath.y, kWindowWidth, kPath.height}, kGreen);
+    for (int x = kPath.x + 50; x <= kPath.x + kPath.width - kWindowWidth; x += 50) {
+        XMoveWindow(display, window, x, kPath.y);
+        XSync(display, False);
+        ASSERT_TRUE(eventually([&] { return desktop.rootRect(window).x == x; })) << "the window did not move";
+    }
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    std::size_t holes = 0;
+    EXPECT_TRUE(eventually([&] { return (holes = differing(desktop.grab(kPath), crop(still, kPath))) == 0; }, 3000))
+        << holes << " pixels on the window's way are not as before it came";
+    EXPECT_EQ(desktop.programErrors(), "");
+    std::remove(stop.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SnowUnderAWindow,
+                         ::testing::Values(std::tuple(Session::Openbox, false),
+                                           std::tuple(Session::BareWithoutShm, false),
+                                           std::tuple(Session::Openbox, true)),
+                         [](const auto& info) {
+                             return sessionName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "OverIcons" : "");
+                         });
 
 TEST(TivorelWithoutX, NoDisplayEndsWithAMessageAndFailure) {
     const std::string errors = ::testing::TempDir() + "tivorel-no-display.err";

@@ -199,9 +199,11 @@ void Desktop::stopServer() {
     m_server.reset();
 }
 
-void Desktop::startProgram() {
+void Desktop::startProgram(const std::vector<std::string>& env) {
     // X11, even inside a Wayland session.
-    m_program = std::make_unique<Program>(std::vector<std::string>{"DISPLAY=" + m_name, "WAYLAND_DISPLAY="});
+    std::vector<std::string> all{"DISPLAY=" + m_name, "WAYLAND_DISPLAY="};
+    all.insert(all.end(), env.begin(), env.end());
+    m_program = std::make_unique<Program>(all);
 }
 
 Window Desktop::findProgramWindow(int width, int height) const {

@@ -47,8 +47,9 @@ public:
     const std::string& name() const { return m_name; }  // ":N"
     void stopServer();                                  // the X server goes away under the program
 
-    // The program, with a stand-in xdg-open first on PATH.
-    void startProgram();
+    // The program, with a stand-in xdg-open first on PATH, and `env`
+    // ("NAME=value") added to its environment.
+    void startProgram(const std::vector<std::string>& env = {});
     Process& program() { return m_program->process(); }
     std::string programErrors() const { return m_program->errors(); }
     std::vector<std::string> openedUrls() const { return m_program->openedUrls(); }

@@ -4,7 +4,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -57,13 +59,13 @@ TEST(PlanDesktopUpdate, ClearsWhatWentAndDrawsWhatIsNewOrUnderARedrawnOrRepainte
 }
 
 // The colour of an opaque pixel of a picture, by its place in the picture.
-using OpaqueColour = std::uint32_t (*)(int x, int y);
+using OpaqueColour = std::function<std::uint32_t(int x, int y)>;
 
 // A picture placed at (x, y), drawn from text rows: '#' opaque (by default
 // grey), 'o' half-opaque grey, '+' a quarter opaque, '.' transparent.
 platform::PlacedPicture placed(
     std::uint64_t contents, LONG x, LONG y, const std::vector<std::string>& rows,
-    OpaqueColour opaque = [](int, int) -> std::uint32_t { return 0xFF404040; }) {
+    const OpaqueColour& opaque = [](int, int) -> std::uint32_t { return 0xFF404040; }) {
     const int width = int(rows[0].size()), height = int(rows.size());
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface));
@@ -164,6 +166,143 @@ TEST(CutPictures, CopiedIntoTheImageLaterOverEarlierWithinTheShownPart) {
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(clipped, expected) << "the clip must cover the written pixels, and only those";
+}
+
+// The desktop as the model test below sees it: a window's worth of pixels,
+// with writes clipped to it.
+struct ModelDesktop {
+    static constexpr int kWidth = 224, kHeight = 128;
+    static constexpr std::uint32_t kBackground = 0xFF204060;
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight, kBackground);
+
+    void fill(const RECT& r, std::uint32_t colour) {
+        for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, kHeight); ++y)
+            for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, kWidth); ++x)
+                pixels[y * kWidth + x] = colour;
+    }
+    // Where two desktops differ, as text: 'X' there, '.' elsewhere.
+    std::string differences(const ModelDesktop& other) const {
+        std::string text;
+        for (int y = 0; y < kHeight; ++y, text += '\n')
+            for (int x = 0; x < kWidth; ++x) text += pixels[y * kWidth + x] == other.pixels[y * kWidth + x] ? '.' : 'X';
+        return text;
+    }
+};
+
+// The update of the desktop's snow as a whole, the plan and the copies of
+// the cut pictures, against a model of the desktop: over many random
+// steps, pictures stay, move, change, overlap, come (under or over others,
+// twins of others at their place) and go, partly off the window or not,
+// and the desktop is now and then painted over. After each step's clears
+// and draws, the cuts copied into an image kept from step to step (as the
+// window's is) and put through the clip, the desktop must be as the
+// current pictures rendered from nothing.
+TEST(DesktopUpdate, LeavesWhatTheCurrentPicturesRenderFromNothing) {
+    using platform::x11::CutPicture;
+    constexpr int kWidth = ModelDesktop::kWidth, kHeight = ModelDesktop::kHeight;
+    std::mt19937 random(24);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+
+    // Shapes of 1 to 14 pixels a side, mostly opaque; each opaque pixel in
+    // a colour of its own, that tells the shape and the place in it.
+    std::vector<std::vector<std::string>> shapes(8);
+    std::vector<platform::PlacedPicture> pictures;
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        shapes[s].assign(uniform(1, 14), std::string(uniform(1, 14), '.'));
+        for (std::string& row : shapes[s])
+            for (char& c : row) c = "##o+."[uniform(0, 4)];
+        pictures.push_back(placed(s + 1, 0, 0, shapes[s],
+                                  [s](int x, int y) { return 0xFF000000u | std::uint32_t(s) << 16 | y << 8 | x; }));
+    }
+    // From nothing: '#' in its colour, 'o' half-opaque grey in its straight colour.
+    const auto render = [&](ModelDesktop& desktop, int shape, LONG atX, LONG atY) {
+        const std::vector<std::string>& rows = shapes[shape];
+        for (int y = 0; y < int(rows.size()); ++y)
+            for (int x = 0; x < int(rows[y].size()); ++x) {
+                const char c = rows[y][x];
+                if (c != '#' && c != 'o') continue;
+                const std::uint32_t colour = c == '#' ? 0xFF000000u | shape << 16 | y << 8 | x : 0x80404040u;
+                desktop.fill({atX + x, atY + y, atX + x + 1, atY + y + 1}, colour);
+            }
+    };
+
+    struct Flake {
+        int shape;
+        LONG x, y;
+    };
+    std::vector<Flake> flakes;
+    ModelDesktop desktop;
+    std::vector<std::uint32_t> kept(kWidth * kHeight, 0xDEADBEEF);  // the window's image, never cleared
+    XImage image{};
+    image.width = kWidth;
+    image.height = kHeight;
+    image.bytes_per_line = kWidth * 4;
+    image.data = reinterpret_cast<char*>(kept.data());
+    platform::x11::CutPictures cuts(1 << 20);
+    std::vector<DesktopPicture> shown;  // on the desktop
+
+    for (int step = 0; step < 3000; ++step) {
+        std::vector<Flake> next;
+        for (Flake f : flakes) {
+            switch (uniform(0, 9)) {
+            case 0: continue;  // gone
+            case 1: f.shape = uniform(0, int(shapes.size()) - 1); break;
+            case 2:
+            case 3:
+            case 4:
+                f.x += uniform(-4, 4);
+                f.y += uniform(-4, 4);
+                break;
+            default: break;  // stays
+            }
+            next.push_back(f);
+        }
+        for (int come = uniform(0, 3); come > 0 && next.size() < 32; --come) {
+            const Flake f = !next.empty() && uniform(0, 3) == 0 ? next[uniform(0, int(next.size()) - 1)]
+                                                                : Flake{uniform(0, int(shapes.size()) - 1),
+                                                                        uniform(-12, kWidth), uniform(-12, kHeight)};
+            next.insert(next.begin() + uniform(0, int(next.size())), f);
+        }
+        flakes = next;
+        std::vector<RECT> repainted;
+        if (uniform(0, 4) == 0) {
+            const LONG x = uniform(-10, kWidth), y = uniform(-10, kHeight);
+            repainted.push_back({x, y, x + uniform(1, 60), y + uniform(1, 40)});
+            desktop.fill(repainted.back(), ModelDesktop::kBackground);
+        }
+
+        // The pictures as the window shows them, as on the desktop.
+        cuts.beginUpdate();
+        std::vector<DesktopPicture> after;
+        std::vector<const CutPicture*> afterCuts;
+        for (const Flake& f : flakes) {
+            platform::PlacedPicture p = pictures[f.shape];
+            p.rect = {f.x, f.y, f.x + p.rect.right, f.y + p.rect.bottom};
+            const CutPicture* cut = cuts.get(p);
+            ASSERT_NE(cut, nullptr);
+            const RECT& b = cut->bounds;
+            const RECT in{std::max<LONG>(f.x + b.left, 0), std::max<LONG>(f.y + b.top, 0),
+                          std::min<LONG>(f.x + b.right, kWidth), std::min<LONG>(f.y + b.bottom, kHeight)};
+            if (in.left >= in.right || in.top >= in.bottom) continue;
+            after.push_back({p.contents, {f.x, f.y}, in});
+            afterCuts.push_back(cut);
+        }
+        const platform::x11::DesktopUpdate update =
+            platform::x11::planDesktopUpdate(shown, after, kWidth, kHeight, repainted);
+        for (const RECT& r : update.clear) desktop.fill(r, ModelDesktop::kBackground);
+        std::vector<XRectangle> clip;
+        for (std::size_t i : update.draw)
+            platform::x11::copyCut(*afterCuts[i], after[i].at, after[i].shown, image, clip);
+        for (const XRectangle& r : clip)
+            for (int y = r.y; y < r.y + r.height; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x) desktop.pixels[y * kWidth + x] = kept[y * kWidth + x];
+        shown = after;
+
+        ModelDesktop fresh;
+        for (const Flake& f : flakes) render(fresh, f.shape, f.x, f.y);
+        ASSERT_TRUE(desktop.pixels == fresh.pixels) << "step " << step << ", where the desktop differs:\n"
+                                                    << desktop.differences(fresh);
+    }
 }
 
 }  // namespace
