@@ -72,6 +72,25 @@ std::vector<XRectangle> copyAreas(const SurfaceView& from, const MutableSurface&
     return copied;
 }
 
+std::vector<XRectangle> paintPictures(const std::vector<PlacedPicture>& pictures, const std::vector<RECT>& areas,
+                                      cairo_surface_t* to) {
+    cairo_surface_flush(to);
+    const MutableSurface pixels{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(to)),
+                                cairo_image_surface_get_stride(to)};
+    std::vector<XRectangle> painted;
+    painted.reserve(areas.size());
+    for (const RECT& area : areas) {
+        for (int y = area.top; y < area.bottom; ++y) std::fill(pixels.row(y) + area.left, pixels.row(y) + area.right, 0u);
+        painted.push_back({static_cast<short>(area.left), static_cast<short>(area.top),
+                           static_cast<unsigned short>(area.right - area.left),
+                           static_cast<unsigned short>(area.bottom - area.top)});
+    }
+    cairo_surface_mark_dirty(to);
+    // Without memory to make a picture, its place stays blank, as on a section.
+    for (const PlacedPicture& p : pictures) p.source->drawOn(to, p.rect.left, p.rect.top);
+    return painted;
+}
+
 std::vector<XRectangle> visibleRectangles(const SurfaceView& pixels, unsigned minAlpha) {
     // Room for a few runs a row, so that a scan seldom grows the vector.
     std::vector<XRectangle> rectangles;

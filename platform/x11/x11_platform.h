@@ -63,6 +63,8 @@ struct X11Window final : BackendWindow {
     // changed, and used to repaint exposed areas. With MIT-SHM it lives in
     // the segment that the server reads from.
     XImage* image = nullptr;
+    // Over the image's pixels, for painting pictures there; made when first needed.
+    cairo_surface_t* imageSurface = nullptr;
     XShmSegmentInfo shm{};
     bool shared = false;
     DrawnArea shown;           // where the surface in the image was drawn on
@@ -152,6 +154,12 @@ std::vector<XRectangle> copyChangedPixels(const SurfaceView& from, const Mutable
 // whose every drawn place changes from one update to the next, as the
 // snow's do, comparing first would find next to nothing to leave out.
 std::vector<XRectangle> copyAreas(const SurfaceView& from, const MutableSurface& to, const std::vector<RECT>& areas);
+// Clears `areas` of `to` and paints the pictures over them in order: in
+// those areas `to` then holds what a blank surface with the pictures drawn
+// on it holds, provided each picture lies within them (they are among the
+// places drawn on). The areas as rectangles, to be sent.
+std::vector<XRectangle> paintPictures(const std::vector<PlacedPicture>& pictures, const std::vector<RECT>& areas,
+                                      cairo_surface_t* to);
 // The pixels with alpha of at least minAlpha as rectangles: one per run of
 // such pixels in a row, with identical consecutive rows merged into one
 // band (YX-banded).
@@ -225,6 +233,7 @@ private:
     // x11_present.cpp
     bool makeImage(X11Window& w, int width, int height);
     void freeImage(X11Window& w);
+    cairo_surface_t* imageSurface(X11Window& w);  // null without memory
     void putPixels(X11Window& w, int x, int y, int width, int height);
     void clearSpareRows(X11Window& w);
     // Whether the window's bounding shape is cut to its pixels (see updateShapes).

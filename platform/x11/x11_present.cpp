@@ -85,8 +85,23 @@ bool X11Backend::makeImage(X11Window& w, int width, int height) {
     return true;
 }
 
+cairo_surface_t* X11Backend::imageSurface(X11Window& w) {
+    if (!w.imageSurface) {
+        w.imageSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(w.image->data),
+                                                             CAIRO_FORMAT_ARGB32, w.image->width, w.image->height,
+                                                             w.image->bytes_per_line);
+        if (cairo_surface_status(w.imageSurface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(w.imageSurface);
+            w.imageSurface = nullptr;  // tried again next time
+        }
+    }
+    return w.imageSurface;
+}
+
 void X11Backend::freeImage(X11Window& w) {
     if (!w.image) return;
+    if (w.imageSurface) cairo_surface_destroy(w.imageSurface);
+    w.imageSurface = nullptr;
     if (w.shared) {
         XShmDetach(m_display, &w.shm);
         XSync(m_display, False);  // the server lets go before we unmap the segment
@@ -194,11 +209,10 @@ void X11Backend::allowUpdates(X11Window& w, bool allow) {
 // No compositor blends the click-through overlay: it goes on the desktop.
 bool X11Backend::overlayOnDesktop() { return !m_compositing && !m_insideWayland && desktopTakesOurPixels(); }
 
-// On the desktop, the overlay goes as pictures (see present).
-bool X11Backend::showsPictures(const WindowRecord& w) {
-    checkCompositor();
-    return isOverlay(w) && overlayOnDesktop();
-}
+// The overlay goes as pictures (see present): on the desktop as cut
+// pictures, in its window painted straight into the image, so that a
+// screen-sized section is never painted first and then copied.
+bool X11Backend::showsPictures(const WindowRecord& w) { return isOverlay(w); }
 
 // The snow behind a desktop window that it cannot be shown above, until
 // windows come or go (perhaps that one) or a compositor starts: the
@@ -243,12 +257,11 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
 
     // The click-through overlay goes on the desktop itself while no
     // compositor runs (see x11_desktop.cpp), and back into its window when
-    // one starts. Handed on as pictures, which showsPictures() has just
-    // allowed (its check of the compositor holds for this present), it goes
-    // as copies of them: its pixels were never painted.
-    if (!drawn.onlyPictures) checkCompositor();
+    // one starts. Handed on as pictures, on the desktop it goes as copies
+    // of them.
+    checkCompositor();
     const bool toDesktop = isOverlay(record) && overlayOnDesktop();
-    if (drawn.onlyPictures) {
+    if (drawn.onlyPictures && toDesktop) {
         if (!w.picturesOnDesktop) leaveDesktop(w);  // what shows was drawn from the image
         if (!followDesktopWindow(w)) return;
         drawPicturesOnDesktop(w, drawn.pictures);
@@ -256,6 +269,9 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         return;
     }
     if (w.picturesOnDesktop) leaveDesktop(w);
+
+    cairo_surface_t* paintedOn = drawn.onlyPictures ? imageSurface(w) : nullptr;
+    if (drawn.onlyPictures && !paintedOn) return;  // no memory to paint them in; the window keeps its last picture
 
     // Each place drawn on, now or in the surface shown, compared and sent once.
     const std::vector<RECT> areas = changedPlaces(w.shown, drawn, surface.width, surface.height);
@@ -267,9 +283,15 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     const bool shaped = !toDesktop && (takesInput(record) || cutsBounding(w));
     bool maskChanged = false;
     const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w.image->data), w.image->bytes_per_line};
-    const std::vector<XRectangle> changed =
-        isOverlay(record) && !shaped ? copyAreas(surface, shadow, areas)
-                                     : copyChangedPixels(surface, shadow, areas, shaped ? &maskChanged : nullptr);
+    std::vector<XRectangle> changed;
+    if (drawn.onlyPictures) {
+        changed = paintPictures(drawn.pictures, areas, paintedOn);
+        maskChanged = shaped && !changed.empty();
+    } else if (isOverlay(record) && !shaped) {
+        changed = copyAreas(surface, shadow, areas);
+    } else {
+        changed = copyChangedPixels(surface, shadow, areas, shaped ? &maskChanged : nullptr);
+    }
 
     if (toDesktop) {
         if (!followDesktopWindow(w)) return;

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -11,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "imaging/dib_section.h"
 #include "imaging/placed_picture.h"
 #include "x11/x11_platform.h"
 
@@ -197,6 +199,41 @@ struct ModelDesktop {
 // and draws, the cuts copied into an image kept from step to step (as the
 // window's is) and put through the clip, the desktop must be as the
 // current pictures rendered from nothing.
+// With a compositor the overlay's pictures are painted into the image that
+// goes to the server, over what it held last: in the areas sent, exactly
+// what a section painting them from blank holds; elsewhere the old frame.
+TEST(PaintPictures, ClearsTheAreasAndPaintsThePicturesThereInOrder) {
+    constexpr std::uint32_t kOld = 0x12345678;
+    constexpr int kWidth = 12, kHeight = 6;
+    const std::vector<platform::PlacedPicture> pictures = {
+        placed(1, 1, 1, {"####", "#..#", "####"}, [](int x, int y) { return 0xFFAA0000u | y << 8 | x; }),
+        placed(2, 3, 2, {"oo", "oo"}),                // half over the first
+        placed(3, 10, 1, {"####", "####", "####"}),  // past the right edge
+    };
+    const std::vector<RECT> areas = {{0, 0, 7, 5}, {9, 1, 12, 4}};
+
+    std::vector<std::uint32_t> image(kWidth * kHeight, kOld);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(image.data()), CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
+    const std::vector<XRectangle> sent = platform::x11::paintPictures(pictures, areas, surface);
+    cairo_surface_destroy(surface);
+
+    const std::unique_ptr<platform::DibSection> section = platform::DibSection::make(kWidth, kHeight, false, false);
+    section->setRecordsPictures(true);
+    for (const platform::PlacedPicture& p : pictures) ASSERT_TRUE(section->recordPicture(p.rect, p));
+    const platform::SurfaceView painted = section->pixelsToRead();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inArea = std::any_of(areas.begin(), areas.end(), [&](const RECT& r) {
+                return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            });
+            EXPECT_EQ(image[y * kWidth + x], inArea ? painted.row(y)[x] : kOld) << x << ", " << y;
+        }
+    std::vector<std::vector<LONG>> sentRects;
+    for (const XRectangle& r : sent) sentRects.push_back({r.x, r.y, r.width, r.height});
+    EXPECT_EQ(sentRects, (std::vector<std::vector<LONG>>{{0, 0, 7, 5}, {9, 1, 3, 3}}));
+}
+
 TEST(DesktopUpdate, LeavesWhatTheCurrentPicturesRenderFromNothing) {
     using platform::x11::CutPicture;
     constexpr int kWidth = ModelDesktop::kWidth, kHeight = ModelDesktop::kHeight;
