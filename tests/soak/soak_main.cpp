@@ -45,7 +45,13 @@ constexpr std::uint64_t kMinute = 60 * 1000;
 constexpr std::uint64_t kHour = 60 * kMinute;
 
 // Allocator slack aside, a day of flakes must not cost memory.
-constexpr long kSlackKiB = 512;
+constexpr long kHeapSlackKiB = 512;
+// The allocator keeps and gives back pages in steps of a few hundred KiB as
+// the memo's results come and go: at 1280 x 720 the resident set rose by up
+// to 756 KiB within a settled part, and wandered within 450 KiB over the
+// next hour and a half. A cache that outgrows its budget takes megabytes a
+// minute (the memo without one: 36 MiB in seven and a half).
+constexpr long kResidentSlackKiB = 2048;
 // What the memo finds at its budget, a minute at a time: 85-88 % of the
 // draws at 1280 x 720, 91-93 % at 1920 x 1080, 88-93 % at 2560 x 1440. A new
 // flake turns at first through angles of its own until it passes a whole
@@ -214,8 +220,8 @@ int main(int argc, char** argv) {
             "memo finds at least %.1f %% a minute\n",
             screens[i].cx, screens[i].cy, static_cast<double>(from + half / 2) / kHour, s.recordDrift, s.heapGrowthKiB,
             s.residentKiB, s.residentGrowthKiB, s.lowestHitRate);
-        failed = failed || s.recordDrift != 0 || s.heapGrowthKiB > kSlackKiB || s.residentGrowthKiB > kSlackKiB ||
-                 s.lowestHitRate < kHitFloor;
+        failed = failed || s.recordDrift != 0 || s.heapGrowthKiB > kHeapSlackKiB ||
+                 s.residentGrowthKiB > kResidentSlackKiB || s.lowestHitRate < kHitFloor;
     }
     // Half the old screen's bytes: less than one buffer of the old size
     // left behind would take.
