@@ -16,9 +16,12 @@ namespace platform::headless {
 namespace {
 
 // The pictures laid in order over transparent black, each from its own
-// pixels as a backend gets them.
-Image pictured(int width, int height, const std::vector<PlacedPicture>& pictures) {
-    Image image{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+// pixels as a backend gets them, into the image last shown: a screen-sized
+// image made anew each tick would leave the allocator holding two or three.
+void showPictures(Image& image, int width, int height, const std::vector<PlacedPicture>& pictures) {
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
     cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.pixels.data()),
                                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
     cairo_t* cr = cairo_create(target);
@@ -34,7 +37,6 @@ Image pictured(int width, int height, const std::vector<PlacedPicture>& pictures
     }
     cairo_destroy(cr);
     cairo_surface_destroy(target);
-    return image;
 }
 
 }  // namespace
@@ -69,7 +71,7 @@ public:
         HeadlessWindow& part = *HeadlessWindow::of(&w);
         Image& shown = part.surface;
         if (drawn.onlyPictures) {
-            shown = pictured(surface.width, surface.height, drawn.pictures);
+            showPictures(shown, surface.width, surface.height, drawn.pictures);
             part.drawn = drawn.areas();
             part.asPictures = true;
             part.mapped = true;

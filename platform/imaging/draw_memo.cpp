@@ -188,6 +188,14 @@ std::optional<DrawMemo::Box> DrawMemo::remember(const DrawKey& key, cairo_surfac
     return m_entries.front().box();
 }
 
+// A list node and an index node a result, its pixels' block, and the
+// index's buckets once it has more than the one held within it.
+std::size_t DrawMemo::blocks() const {
+    std::size_t blocks = m_index.bucket_count() > 1 ? 1 : 0;
+    for (const Result& result : m_entries) blocks += result.pixels.capacity() > 0 ? 3 : 2;
+    return blocks;
+}
+
 void DrawMemo::clear() {
     m_index.clear();
     m_entries.clear();

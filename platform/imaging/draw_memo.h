@@ -84,6 +84,9 @@ public:
     void clear();
 
     std::size_t bytes() const { return m_bytes; }
+    // The heap blocks it holds: what a count of the program's own blocks
+    // leaves out.
+    std::size_t blocks() const;
     std::size_t budget() const { return m_budget; }
     // Takes effect as results are next kept; tests shrink it so that
     // results are dropped and made again.
