@@ -192,7 +192,7 @@ std::optional<DrawMemo::Box> DrawMemo::remember(const DrawKey& key, cairo_surfac
 // index's buckets once it has more than the one held within it.
 std::size_t DrawMemo::blocks() const {
     std::size_t blocks = m_index.bucket_count() > 1 ? 1 : 0;
-    for (const Result& result : m_entries) blocks += result.pixels.capacity() > 0 ? 3 : 2;
+    for (const Result& result : m_entries) blocks += result.rows.capacity() > 0 ? 3 : 2;
     return blocks;
 }
 
