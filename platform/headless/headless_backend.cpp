@@ -15,27 +15,19 @@ namespace platform::headless {
 
 namespace {
 
-// The pictures laid in order over transparent black, each from its own
-// pixels as a backend gets them, into the image last shown: a screen-sized
-// image made anew each tick would leave the allocator holding two or three.
+// The pictures laid in order over transparent black into the image last
+// shown, as a backend that paints them into its own image does: a
+// screen-sized image made anew each tick would leave the allocator holding
+// two or three.
 void showPictures(Image& image, int width, int height, const std::vector<PlacedPicture>& pictures) {
     image.width = width;
     image.height = height;
     image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
     cairo_surface_t* target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.pixels.data()),
                                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
-    cairo_t* cr = cairo_create(target);
-    for (const PlacedPicture& p : pictures) {
-        std::vector<std::uint32_t> pixels = placedPixels(p);
-        const int w = p.rect.right - p.rect.left, h = p.rect.bottom - p.rect.top;
-        if (pixels.empty()) throw std::runtime_error("no memory for a picture's pixels");
-        cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-                                                                      CAIRO_FORMAT_ARGB32, w, h, w * 4);
-        cairo_set_source_surface(cr, source, p.rect.left, p.rect.top);
-        cairo_paint(cr);
-        cairo_surface_destroy(source);
-    }
-    cairo_destroy(cr);
+    for (const PlacedPicture& p : pictures)
+        if (p.source->drawOn(target, p.rect.left, p.rect.top) != CAIRO_STATUS_SUCCESS)
+            throw std::runtime_error("no memory for a picture's pixels");
     cairo_surface_destroy(target);
 }
 
