@@ -80,22 +80,28 @@ bool DrawMemo::mayKeep(int width, int height) const {
     return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * sizeof(std::uint32_t) <= m_entryCap;
 }
 
-std::optional<DrawMemo::Box> DrawMemo::find(const DrawKey& key) {
-    if (!(m_last != m_entries.end() && m_last->key == key) && !peek(key)) {
+std::optional<DrawMemo::Box> DrawMemo::find(const DrawKey& key, Ticket* ticket) {
+    const bool held = ticket && ticket->m_result && ticket->m_drops == m_drops;
+    Result* found = held ? ticket->m_result : nullptr;
+    if (!found && m_last != m_entries.end() && m_last->key == key) found = &*m_last;
+    if (!found && peek(key)) found = &*m_last;
+    if (!found) {
         ++m_misses;
         return std::nullopt;
     }
     ++m_hits;
-    m_last->used = true;
-    return m_last->box();
+    found->used = true;
+    if (ticket) *ticket = Ticket{found, m_drops};
+    return found->box();
 }
 
 // A picture that owes a result is mostly drawn right after it was looked
 // at: then the draw finds it without another look-up.
-std::optional<DrawMemo::Box> DrawMemo::peek(const DrawKey& key) {
+std::optional<DrawMemo::Box> DrawMemo::peek(const DrawKey& key, Ticket* ticket) {
     auto found = m_index.find(key);
     if (found == m_index.end()) return std::nullopt;
     m_last = found->second;
+    if (ticket) *ticket = Ticket{&*m_last, m_drops};
     return m_last->box();
 }
 
@@ -178,6 +184,7 @@ std::optional<DrawMemo::Box> DrawMemo::remember(const DrawKey& key, cairo_surfac
             continue;
         }
         if (m_last == oldest) m_last = m_entries.end();
+        ++m_drops;
         m_bytes -= cost(*oldest);
         m_index.erase(oldest->key);
         m_entries.erase(oldest);
@@ -197,6 +204,7 @@ std::size_t DrawMemo::blocks() const {
 }
 
 void DrawMemo::clear() {
+    ++m_drops;
     m_index.clear();
     m_entries.clear();
     m_last = m_entries.end();

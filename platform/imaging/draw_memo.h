@@ -42,6 +42,8 @@ struct DrawKeyHash {
 };
 
 class DrawMemo {
+    struct Result;
+
 public:
     // Results are dropped to keep within `budget` bytes, the oldest first
     // unless it was found since it was last passed over: close to least
@@ -67,12 +69,27 @@ public:
         Box(int l, int t, int w, int h, const std::uint32_t* rows) : left(l), top(t), width(w), height(h), m_rows(rows) {}
         const std::uint32_t* m_rows;  // for each row: its first pixel and its count (16 bits each), then those pixels
     };
+    // Where a result of one key was found, for whoever will look for it
+    // again: the next find then needs no look-up while the memo has
+    // dropped nothing since. A flake's turn is looked at when its bitmap
+    // owes it and found again when it is painted, after all the others.
+    class Ticket {
+    public:
+        Ticket() = default;
+
+    private:
+        friend class DrawMemo;
+        Ticket(Result* result, std::uint64_t drops) : m_result(result), m_drops(drops) {}
+        Result* m_result = nullptr;
+        std::uint64_t m_drops = 0;
+    };
     // The remembered result of `key`, marked as used; nothing when there is
-    // none. Its pixels stay until the memo next keeps a result.
-    std::optional<Box> find(const DrawKey& key);
+    // none. Its pixels stay until the memo next keeps a result. A ticket
+    // given is one for `key`, and is set to where it was found.
+    std::optional<Box> find(const DrawKey& key, Ticket* ticket = nullptr);
     // The same without counting it or marking it used: a look at where a
     // result that is not drawn yet will be inked.
-    std::optional<Box> peek(const DrawKey& key);
+    std::optional<Box> peek(const DrawKey& key, Ticket* ticket = nullptr);
     // Writes the remembered result of `key` into `target`, a blank ARGB32
     // surface of the key's size; false when there is none.
     bool recall(const DrawKey& key, cairo_surface_t* target);
@@ -112,6 +129,7 @@ private:
     std::size_t m_bytes = 0;
     std::uint64_t m_hits = 0;
     std::uint64_t m_misses = 0;
+    std::uint64_t m_drops = 0;  // results dropped so far: tickets hold while it stays
     Entries m_entries;
     Entries::iterator m_last;  // the result found last, or end()
     std::unordered_map<DrawKey, Entries::iterator, DrawKeyHash> m_index;

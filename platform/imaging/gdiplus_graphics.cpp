@@ -140,7 +140,7 @@ Status drawOnPicture(cairo_surface_t* picture, const cairo_matrix_t& world, cair
         } catch (const std::bad_alloc&) {  // then drawn at once below
         }
         if (recipe) {
-            const std::optional<platform::DrawMemo::Box> box = platform::drawMemo().peek(key);
+            const std::optional<platform::DrawMemo::Box> box = platform::drawMemo().peek(key, &recipe->found);
             const RECT inked = box ? RECT{box->left, box->top, box->left + box->width, box->top + box->height}
                                    : RECT{0, 0, key.targetWidth, key.targetHeight};
             target.owe(contents, std::move(recipe), inked);

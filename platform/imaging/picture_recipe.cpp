@@ -40,7 +40,7 @@ bool PictureRecipe::drawOn(cairo_surface_t* target) const {
 }
 
 cairo_status_t PictureRecipe::layOver(cairo_surface_t* target, std::int64_t x, std::int64_t y) const {
-    if (const std::optional<DrawMemo::Box> box = drawMemo().find(key)) return layBoxOver(target, *box, x, y);
+    if (const std::optional<DrawMemo::Box> box = drawMemo().find(key, &found)) return layBoxOver(target, *box, x, y);
     // Drawn on a blank surface of the pool's, kept in the memo, and laid
     // from there; laid from the surface itself when the memo keeps no such.
     cairo_surface_t* made = SurfacePool::instance().take(key.targetWidth, key.targetHeight);

@@ -15,6 +15,8 @@ namespace platform {
 struct PictureRecipe {
     cairo_surface_t* source;  // a reference of its own; never a picture with a recipe
     DrawKey key;
+    // Where the memo held the result when last looked at (see DrawMemo::Ticket).
+    mutable DrawMemo::Ticket found;
 
     PictureRecipe(cairo_surface_t* s, const DrawKey& k);
     ~PictureRecipe();
