@@ -5,10 +5,8 @@
 // panel: the mascot belongs at the output's bottom-right corner. Below it lie
 // native windows that log every pointer event they get, opened before and
 // after it: only they can tell whether a click went through the snow.
-// mutter 43 loses the snow's input shape once the pointer has been over the
-// rabbits: there the program says so and shows no snow, and the rabbits'
-// transparent pixels let clicks through only most of the time, so only
-// mutter 48 is held to that.
+// On mutter 43 the program says in one line that it shows no snow there,
+// and only the rabbits show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,9 +98,7 @@ protected:
 
     // The corner lets a click through to the window below, the rabbit takes one.
     void expectMascotAt(Rect mascot, Client& below) {
-        if (snows()) {
-            EXPECT_TRUE(clickReaches(below, corner(mascot))) << "the mascot's corner took the click";
-        }
+        EXPECT_TRUE(clickReaches(below, corner(mascot))) << "the mascot's corner took the click";
         EXPECT_FALSE(clickReaches(below, rabbitPoint(mascot))) << "no rabbit at " << mascot.x << ", " << mascot.y;
         moveTo({100, 100});
     }
@@ -110,9 +106,7 @@ protected:
     void expectClicksThrough(Client& below, const std::string& when) {
         for (const Point p : kSnowPoints)
             EXPECT_TRUE(clickReaches(below, p)) << when << ": the snow took the click at " << p.x << ", " << p.y;
-        if (snows()) {
-            EXPECT_TRUE(clickReaches(below, corner())) << when << ": the mascot's corner took the click";
-        }
+        EXPECT_TRUE(clickReaches(below, corner())) << when << ": the mascot's corner took the click";
     }
 
     // Hovered, the panel comes up behind the rabbits: the corner then takes
@@ -206,11 +200,9 @@ TEST_P(TivorelOnGnome, HoverShowsThePanelAndTheIconsTooltipsAndLeavingHidesThem)
     moveTo({100, 100});
     EXPECT_TRUE(eventually([&] { return !tooltipNear(close); })) << "the tooltip stayed";
     // Left, the panel goes: the green shows through its strip again, and
-    // the corner lets clicks through where it is held to that.
+    // the corner lets clicks through.
     EXPECT_TRUE(eventually([&] { return share(kPanelStrip, kGreen) > 0.9; })) << "the panel stayed";
-    if (snows()) {
-        EXPECT_TRUE(clickReaches(*before, corner())) << "the corner took the click once the panel had gone";
-    }
+    EXPECT_TRUE(clickReaches(*before, corner())) << "the corner took the click once the panel had gone";
 }
 
 TEST_P(TivorelOnGnome, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
