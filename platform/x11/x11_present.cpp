@@ -225,8 +225,10 @@ bool X11Backend::showsPictures(const WindowRecord& w) {
 
 // The snow behind a desktop window that it cannot be shown above, until
 // windows come or go (perhaps that one) or a compositor starts: the
-// overlay's ticks then run again, and its next present finds out.
+// overlay's ticks then run again, and its next present finds out. Nor is
+// the snow shown where mutter forgets input shapes (see present).
 bool X11Backend::unseen(WindowRecord& record) {
+    if (isOverlay(record) && m_inputLostOnCommit) return true;
     if (!isOverlay(record) || !m_desktopWindow.refused || m_desktopWindowStale) return false;
     checkCompositor();
     return overlayOnDesktop();
