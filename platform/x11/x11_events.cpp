@@ -27,11 +27,13 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
             PostQuitMessage(128 + signal);  // the shell's code for an end by that signal
             return;
         }
+        if (m_updateAgainAt != 0 && now() >= m_updateAgainAt) updateAgain();
+        const std::uint64_t wake = m_updateAgainAt != 0 ? std::min(deadline, m_updateAgainAt) : deadline;
         int timeout = -1;
-        if (deadline != kNoDeadline) {
+        if (wake != kNoDeadline) {
             const std::uint64_t t = now();
             if (t >= deadline) return;
-            timeout = static_cast<int>(std::min<std::uint64_t>(deadline - t, INT_MAX));
+            timeout = static_cast<int>(std::min<std::uint64_t>(wake - t, INT_MAX));
         }
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
         const int ready = poll(&fd, 1, timeout);

@@ -242,6 +242,7 @@ private:
     void checkCompositor();  // brings m_compositing up to date, at most once a second
     void nudgeInputShape(WindowRecord& record);
     void allowUpdates(X11Window& w, bool allow);
+    void updateAgain();
 
     // x11_desktop.cpp
     bool desktopTakesOurPixels();
@@ -301,6 +302,7 @@ private:
     bool m_compositing = false;               // a compositing manager blends our alpha
     bool m_insideWayland = false;             // the server is XWayland: a Wayland compositor manages
     bool m_inputLostOnCommit = false;         // mutter resets our input shapes on each update (see nudgeInputShape)
+    std::uint64_t m_updateAgainAt = 0;        // when windows that take input go to mutter once more (see updateAgain)
     std::uint64_t m_nextCompositorCheck = 0;  // on the now() clock
     RECT m_primary{};                         // the primary monitor, root coordinates
     GC m_desktopGc = nullptr;                 // draws the overlay's snow on the root window

@@ -17,6 +17,10 @@
 namespace platform::x11 {
 namespace {
 
+// How long after mapping a window mutter 43 had taken its surface in every
+// try here (see updateAgain), in ms.
+constexpr std::uint64_t kMutterTakesTheSurface = 200;
+
 // Set while a request that may fail is checked (attaching shared memory).
 bool g_requestFailed = false;
 int trapError(Display*, XErrorEvent*) {
@@ -206,6 +210,25 @@ void X11Backend::allowUpdates(X11Window& w, bool allow) {
                     reinterpret_cast<const unsigned char*>(&value), 1);
 }
 
+// mutter 43 takes a newly mapped window's surface a moment after the map,
+// and the update it saw before then leaves the whole window taking the
+// pointer until the next one, which for the rabbits' first picture is half
+// a second away. So a window that takes input goes once more a little after
+// it maps: a pixel of its image and its input shape, as in a present.
+void X11Backend::updateAgain() {
+    m_updateAgainAt = 0;
+    for (WindowRecord* record : allWindows()) {
+        if (!record->backend || !takesInput(*record)) continue;
+        X11Window& w = part(*record);
+        if (!w.mapped || !w.image) continue;
+        allowUpdates(w, false);
+        putPixels(w, 0, 0, 1, 1);
+        nudgeInputShape(*record);
+        allowUpdates(w, true);
+    }
+    XSync(m_display, False);  // the server has read the segment before the next present writes to it
+}
+
 // No compositor blends the click-through overlay: it goes on the desktop.
 bool X11Backend::overlayOnDesktop() { return !m_compositing && !m_insideWayland && desktopTakesOurPixels(); }
 
@@ -216,8 +239,10 @@ bool X11Backend::showsPictures(const WindowRecord& w) { return isOverlay(w); }
 
 // The snow behind a desktop window that it cannot be shown above, until
 // windows come or go (perhaps that one) or a compositor starts: the
-// overlay's ticks then run again, and its next present finds out.
+// overlay's ticks then run again, and its next present finds out. Nor is
+// the snow shown where mutter forgets input shapes (see present).
 bool X11Backend::unseen(WindowRecord& record) {
+    if (isOverlay(record) && m_inputLostOnCommit) return true;
     if (!isOverlay(record) || !m_desktopWindow.refused || m_desktopWindowStale) return false;
     checkCompositor();
     return overlayOnDesktop();
@@ -312,6 +337,7 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
         w.moveSerial = NextRequest(m_display);
         XMoveWindow(m_display, w.id, w.position.x, w.position.y);
         w.mapped = true;
+        if (m_inputLostOnCommit && takesInput(record)) m_updateAgainAt = now() + kMutterTakesTheSurface;
         raiseOurWindows();
         clearSpareRows(w);
         for (const XRectangle& r : changed) putPixels(w, r.x, r.y, r.width, r.height);

@@ -5,10 +5,8 @@
 // panel: the mascot belongs at the output's bottom-right corner. Below it lie
 // native windows that log every pointer event they get, opened before and
 // after it: only they can tell whether a click went through the snow.
-// mutter 43 loses the snow's input shape once the pointer has been over the
-// rabbits: there the program says so and shows no snow, and the rabbits'
-// transparent pixels let clicks through only most of the time, so only
-// mutter 48 is held to that.
+// On mutter 43 the program says in one line that it shows no snow there,
+// and only the rabbits show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +27,8 @@ constexpr int kHeight = 1080;
 constexpr std::uint32_t kGreen = 0x00ff00;
 constexpr std::uint32_t kTooltipYellow = 0xffffe1;
 constexpr Rect kHome{kWidth - 400, kHeight - 240, 400, 240};
+// The hover panel's title strip, left of its icons: dark while it shows.
+constexpr Rect kPanelStrip{kHome.x + 4, kHome.y + 4, 300, 16};
 
 // Points under the snow alone, spread over the output.
 constexpr Point kSnowPoints[] = {{300, 200}, {960, 540}, {1400, 150}, {150, 900}, {1200, 800}, {700, 1000}};
@@ -98,9 +98,7 @@ protected:
 
     // The corner lets a click through to the window below, the rabbit takes one.
     void expectMascotAt(Rect mascot, Client& below) {
-        if (snows()) {
-            EXPECT_TRUE(clickReaches(below, corner(mascot))) << "the mascot's corner took the click";
-        }
+        EXPECT_TRUE(clickReaches(below, corner(mascot))) << "the mascot's corner took the click";
         EXPECT_FALSE(clickReaches(below, rabbitPoint(mascot))) << "no rabbit at " << mascot.x << ", " << mascot.y;
         moveTo({100, 100});
     }
@@ -108,9 +106,7 @@ protected:
     void expectClicksThrough(Client& below, const std::string& when) {
         for (const Point p : kSnowPoints)
             EXPECT_TRUE(clickReaches(below, p)) << when << ": the snow took the click at " << p.x << ", " << p.y;
-        if (snows()) {
-            EXPECT_TRUE(clickReaches(below, corner())) << when << ": the mascot's corner took the click";
-        }
+        EXPECT_TRUE(clickReaches(below, corner())) << when << ": the mascot's corner took the click";
     }
 
     // Hovered, the panel comes up behind the rabbits: the corner then takes
@@ -189,8 +185,8 @@ TEST_P(TivorelOnGnome, ClicksReachNativeWindowsOpenedBeforeAndAfterAlsoAfterAWhi
 }
 
 TEST_P(TivorelOnGnome, HoverShowsThePanelAndTheIconsTooltipsAndLeavingHidesThem) {
-    GTEST_SKIP() << "open: under mutter the panel stays once the pointer has left for a native window";
     hoverAt(rabbitPoint());
+    EXPECT_LT(share(kPanelStrip, kGreen), 0.1) << "no panel drawn";
     keepScreenshot("panel");
     const Point forum = icon(kForumIconX);
     moveTo(forum);
@@ -203,8 +199,10 @@ TEST_P(TivorelOnGnome, HoverShowsThePanelAndTheIconsTooltipsAndLeavingHidesThem)
         << "no tooltip by the cross, whole on the output";
     moveTo({100, 100});
     EXPECT_TRUE(eventually([&] { return !tooltipNear(close); })) << "the tooltip stayed";
-    // Left, the panel goes: the corner is transparent again.
-    EXPECT_TRUE(eventually([&] { return clickReaches(*before, corner()); }, 3000)) << "the panel stayed";
+    // Left, the panel goes: the green shows through its strip again, and
+    // the corner lets clicks through.
+    EXPECT_TRUE(eventually([&] { return share(kPanelStrip, kGreen) > 0.9; })) << "the panel stayed";
+    EXPECT_TRUE(clickReaches(*before, corner())) << "the corner took the click once the panel had gone";
 }
 
 TEST_P(TivorelOnGnome, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
@@ -223,16 +221,22 @@ TEST_P(TivorelOnGnome, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
     EXPECT_TRUE(clickReaches(*before, rabbitPoint())) << "the rabbits stayed";
 }
 
-// Dragged by a rabbit, the mascot follows the pointer; dragged past the
-// output's corner it stops at its edges.
-TEST_P(TivorelOnGnome, DraggingARabbitMovesTheMascotAndKeepsItOnTheOutput) {
-    GTEST_SKIP() << "open: under mutter, a drag through RemoteDesktop leaves the rabbits where they were";
+// Dragged by a rabbit, the mascot follows the pointer. Dragged past the
+// output's corner it goes as far as the pointer does, which stops at the
+// output's edges: the rabbit held stays under it, as in the program's own
+// move loop on every X desktop.
+TEST_P(TivorelOnGnome, DraggingARabbitMovesTheMascotWithThePointerAsFarAsTheOutputsEdges) {
+    // At a hand's pace: the program takes a press for a drag once it has
+    // seen the press, not when every event of the drag comes at once.
     const auto drag = [&](Point from, int dx, int dy) {
         moveTo(from);
         mutter->button(true);
-        for (int step = 1; step <= 4; ++step) moveTo({from.x + dx * step / 4, from.y + dy * step / 4});
+        for (int step = 1; step <= 4; ++step) {
+            eventually([] { return false; }, 100);
+            moveTo({from.x + dx * step / 4, from.y + dy * step / 4});
+        }
         mutter->button(false);
-        moveTo({100, 100});
+        moveTo({100, 100});  // off the rabbits, before their hover panel comes up
     };
     drag(rabbitPoint(), -200, -200);
     const Rect moved{kHome.x - 200, kHome.y - 200, 400, 240};
@@ -244,7 +248,10 @@ TEST_P(TivorelOnGnome, DraggingARabbitMovesTheMascotAndKeepsItOnTheOutput) {
     EXPECT_TRUE(eventually([&] { return program->openedUrls().size() == 1; })) << "no icon at the new place";
 
     drag(rabbitPoint(moved), 600, 400);
-    expectMascotAt(kHome, *before);
+    const Point edge{kWidth - 1, kHeight - 1};
+    const Point grip = rabbitPoint({0, 0, 400, 240});
+    keepScreenshot("dragged-to-the-edge");
+    expectMascotAt({edge.x - grip.x, edge.y - grip.y, 400, 240}, *before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutter, TivorelOnGnome, ::testing::Values(Generation::Debian12, Generation::Debian13),

@@ -9,7 +9,7 @@ Takes lines on FIFO: `move X Y` (pixels of the WIDTH x HEIGHT monitor),
 RemoteDesktop moves the pointer only within a screen cast of its session:
 the monitor is recorded, without the cursor, and the PipeWire node of that
 stream is written to NODE_FILE, for screenshots. Positions are given in the
-monitor's own pixels, so WIDTH and HEIGHT are not needed.
+monitor's own pixels; one off the monitor stands for its nearest edge.
 """
 import os
 import sys
@@ -21,6 +21,7 @@ from gi.repository import GLib
 BTN_LEFT = 0x110  # linux/input-event-codes.h
 
 node_file, fifo = sys.argv[1], sys.argv[2]
+width, height = int(sys.argv[3]), int(sys.argv[4])
 dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
 bus = dbus.SessionBus()
 
@@ -57,12 +58,23 @@ session.Start()
 
 done = 0
 pending = ''
+at = None  # where the pointer is, once it has been placed
 
 
 def perform(line):
+    global at
     words = line.split()
     if words[0] == 'move':
-        session.NotifyPointerMotionAbsolute(stream, float(words[1]), float(words[2]))
+        # mutter keeps the pointer on the monitor, as it does a mouse's.
+        to = (min(max(float(words[1]), 0), width - 1), min(max(float(words[2]), 0), height - 1))
+        # Placed once, then moved by relative motion as a mouse is: XWayland
+        # tells an X window that the pointer left it for a native one only
+        # when the pointer last moved through its relative device.
+        if at is None:
+            session.NotifyPointerMotionAbsolute(stream, *to)
+        else:
+            session.NotifyPointerMotionRelative(to[0] - at[0], to[1] - at[1])
+        at = to
     elif words[0] in ('down', 'up'):
         session.NotifyPointerButton(BTN_LEFT, words[0] == 'down')
     else:
