@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tivorel_app.h"
+#include "imaging/compose.h"
 #include "imaging/draw_memo.h"
 #include "headless/headless_desktop.h"
 #include "main_window_probe.h"
@@ -126,6 +127,30 @@ void BM_FrameMemoryFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * pixels * sizeof(std::uint32_t));
 }
 BENCHMARK(BM_FrameMemoryFloor)->Unit(benchmark::kMillisecond);
+
+// A remembered turn laid over a section, as each flake of a tick is: its
+// rows, kept without the zeros at their ends, unpacked for pixman. A disc
+// of `size` pixels across stands for a flake.
+void BM_LayTurnFromMemo(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    cairo_surface_t* turned = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(turned));
+    const int stride = cairo_image_surface_get_stride(turned) / 4;
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            const int dx = 2 * x + 1 - size, dy = 2 * y + 1 - size;
+            if (dx * dx + dy * dy <= size * size) pixels[y * stride + x] = 0xc0c0c0c0;
+        }
+    cairo_surface_mark_dirty(turned);
+    platform::DrawMemo memo(1 << 20, 1 << 20);
+    const platform::DrawKey key{1, size, size, 0, 0, size, size, {1, 0, 0, 1, 0, 0}};
+    memo.remember(key, turned);
+    cairo_surface_t* section = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 256, 256);
+    for (auto _ : state) benchmark::DoNotOptimize(platform::layBoxOver(section, *memo.find(key), 10, 10));
+    cairo_surface_destroy(section);
+    cairo_surface_destroy(turned);
+}
+BENCHMARK(BM_LayTurnFromMemo)->Arg(20)->Arg(40);
 
 void BM_CreateRotatedBitmap(benchmark::State& state) {
     tagAnimationImage flake;

@@ -40,13 +40,13 @@ pixman_image_t* pixmanImage(cairo_surface_t* surface) {
     return pixman_image_ref(image);
 }
 
-// Lays `width` x `height` premultiplied pixels, rows `stride` bytes apart,
-// over `target` with their top left at (left, top): the part that falls on
-// the target. pixman does this at about a third of what Cairo's context,
-// pattern and path cost around it for a flake-sized picture, and makes the
-// very same pixels as Cairo's draw at scale 1.
-cairo_status_t layPixelsOver(cairo_surface_t* target, const std::uint32_t* pixels, int stride, int width, int height,
-                             std::int64_t left, std::int64_t top) {
+// Lays the `width` x `height` top left part of `from` over `target` with
+// its top left at (left, top): the part that falls on the target. pixman
+// does this at about a third of what Cairo's context, pattern and path cost
+// around it for a flake-sized picture, and makes the very same pixels as
+// Cairo's draw at scale 1.
+cairo_status_t layImageOver(cairo_surface_t* target, pixman_image_t* from, int width, int height, std::int64_t left,
+                            std::int64_t top) {
     // Worked out in 64 bits, so that no place far off the target overflows.
     const std::int64_t x0 = std::max<std::int64_t>(left, 0);
     const std::int64_t y0 = std::max<std::int64_t>(top, 0);
@@ -55,20 +55,60 @@ cairo_status_t layPixelsOver(cairo_surface_t* target, const std::uint32_t* pixel
     if (x0 >= x1 || y0 >= y1) return CAIRO_STATUS_SUCCESS;
 
     cairo_surface_flush(target);
+    pixman_image_t* onto = pixmanImage(target);
+    if (!onto) return CAIRO_STATUS_NO_MEMORY;
+    const auto i = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
+    pixman_image_composite32(PIXMAN_OP_OVER, from, nullptr, onto, i(x0 - left), i(y0 - top), 0, 0, i(x0), i(y0),
+                             i(x1 - x0), i(y1 - y0));
+    cairo_surface_mark_dirty_rectangle(target, i(x0), i(y0), i(x1 - x0), i(y1 - y0));
+    pixman_image_unref(onto);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The same for `width` x `height` premultiplied pixels, rows `stride` bytes apart.
+cairo_status_t layPixelsOver(cairo_surface_t* target, const std::uint32_t* pixels, int stride, int width, int height,
+                             std::int64_t left, std::int64_t top) {
     // pixman only reads the pixels drawn from.
     pixman_image_t* from =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, const_cast<std::uint32_t*>(pixels), stride);
-    pixman_image_t* onto = pixmanImage(target);
-    if (from && onto) {
-        const auto i = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
-        pixman_image_composite32(PIXMAN_OP_OVER, from, nullptr, onto, i(x0 - left), i(y0 - top), 0, 0, i(x0), i(y0),
-                                 i(x1 - x0), i(y1 - y0));
-        cairo_surface_mark_dirty_rectangle(target, i(x0), i(y0), i(x1 - x0), i(y1 - y0));
-    }
-    if (from) pixman_image_unref(from);
-    if (onto) pixman_image_unref(onto);
-    return from && onto ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_NO_MEMORY;
+    if (!from) return CAIRO_STATUS_NO_MEMORY;
+    const cairo_status_t status = layImageOver(target, from, width, height, left, top);
+    pixman_image_unref(from);
+    return status;
 }
+
+// Where results of the memo are unpacked for pixman: one image kept from
+// one flake to the next, grown to the largest result laid, of which each
+// result takes the top left part.
+class Unpacked {
+public:
+    ~Unpacked() {
+        if (m_image) pixman_image_unref(m_image);
+    }
+    // An image at least `width` x `height`; null without memory.
+    pixman_image_t* image(int width, int height) {
+        if (width <= m_width && height <= m_height) return m_image;
+        const int w = std::max(width, m_width), h = std::max(height, m_height);
+        if (m_image) pixman_image_unref(m_image);
+        m_image = nullptr;
+        m_width = m_height = 0;
+        try {
+            m_pixels.assign(static_cast<std::size_t>(w) * h, 0);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        m_image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, m_pixels.data(), w * 4);
+        if (m_image) m_width = w, m_height = h;
+        return m_image;
+    }
+    std::uint32_t* pixels() { return m_pixels.data(); }
+    std::ptrdiff_t stride() const { return static_cast<std::ptrdiff_t>(m_width) * 4; }
+
+private:
+    std::vector<std::uint32_t> m_pixels;
+    int m_width = 0, m_height = 0;
+    pixman_image_t* m_image = nullptr;
+};
 
 // The draw as Cairo makes it, with bilinear sampling.
 cairo_status_t drawThroughCairo(cairo_surface_t* target, const cairo_matrix_t& matrix, cairo_surface_t* source, int x,
@@ -134,18 +174,12 @@ std::optional<cairo_status_t> layOver(cairo_surface_t* target, const cairo_matri
 
 }  // namespace
 
-// Unpacked into a rectangle for pixman, in memory kept from one flake to
-// the next (a result of the memo is at most its cap per result).
 cairo_status_t layBoxOver(cairo_surface_t* target, const DrawMemo::Box& box, std::int64_t x, std::int64_t y) {
-    static std::vector<std::uint32_t> unpacked;
-    try {
-        unpacked.resize(static_cast<std::size_t>(box.width) * box.height);
-    } catch (const std::bad_alloc&) {
-        return CAIRO_STATUS_NO_MEMORY;
-    }
-    const int stride = box.width * static_cast<int>(sizeof(std::uint32_t));
-    box.unpack(unpacked.data(), stride, true);
-    return layPixelsOver(target, unpacked.data(), stride, box.width, box.height, x + box.left, y + box.top);
+    static Unpacked unpacked;
+    pixman_image_t* image = unpacked.image(box.width, box.height);
+    if (!image) return CAIRO_STATUS_NO_MEMORY;
+    box.unpack(unpacked.pixels(), unpacked.stride(), true);
+    return layImageOver(target, image, box.width, box.height, x + box.left, y + box.top);
 }
 
 cairo_status_t layPictureOver(cairo_surface_t* target, cairo_surface_t* source, std::int64_t x, std::int64_t y) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 
+#include "imaging/copy_pixels.h"
 #include "imaging/fingerprint.h"
 
 namespace platform {
@@ -105,18 +106,23 @@ std::optional<DrawMemo::Box> DrawMemo::peek(const DrawKey& key, Ticket* ticket) 
     return m_last->box();
 }
 
+// A flake's rows are a few dozen pixels: one fill of the whole area, then
+// a short copy a row, costs fewer calls than filling each row's ends.
 void DrawMemo::Box::unpack(std::uint32_t* to, std::ptrdiff_t stride, bool zeros) const {
+    const auto line = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(to) + y * stride);
+    };
+    if (zeros && height > 0) {
+        if (stride == static_cast<std::ptrdiff_t>(width) * 4)
+            std::fill_n(to, static_cast<std::size_t>(width) * height, 0u);
+        else
+            for (int y = 0; y < height; y++) std::fill_n(line(y), width, 0u);
+    }
     const std::uint32_t* from = m_rows;
     for (int y = 0; y < height; y++) {
-        std::uint32_t* line = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(to) + y * stride);
         const int first = static_cast<int>(*from >> 16), count = static_cast<int>(*from & 0xffff);
-        ++from;
-        if (zeros) {
-            std::fill_n(line, first, 0u);
-            std::fill_n(line + first + count, width - first - count, 0u);
-        }
-        std::copy_n(from, count, line + first);
-        from += count;
+        copyPixels(from + 1, line(y) + first, count);
+        from += 1 + count;
     }
 }
 

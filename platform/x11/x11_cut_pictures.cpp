@@ -3,26 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/copy_pixels.h"
 #include "x11/x11_platform.h"
 
 namespace platform::x11 {
 namespace {
-
-// Copies `count` pixels. A flake's shown rows are a few pixels long, too
-// short for a call to memmove to pay: 16 bytes at a time, the last block
-// ending where the row does.
-void copyPixels(const std::uint32_t* from, std::uint32_t* to, int count) {
-    if (count >= 4) {
-        for (int i = 0; i < count - 4; i += 4) std::memcpy(to + i, from + i, 16);
-        std::memcpy(to + count - 4, from + count - 4, 16);
-        return;
-    }
-    switch (count) {
-    case 3: to[2] = from[2]; [[fallthrough]];
-    case 2: to[1] = from[1]; [[fallthrough]];
-    case 1: to[0] = from[0];
-    }
-}
 
 // What the allocator adds to each block it gives, about.
 constexpr std::size_t kBlockOverhead = 16;
