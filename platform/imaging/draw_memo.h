@@ -59,9 +59,8 @@ public:
     public:
         int left, top, width, height;
         // Writes the box's pixels into `to`, the top left of a `width` x
-        // `height` area with rows `stride` bytes apart. Only the pixels that
-        // are not zero at a row's ends unless `zeros`: for an area that
-        // holds zeros already.
+        // `height` area with rows `stride` bytes apart; the zeros at the
+        // rows' ends only with `zeros`, for an area that may hold others.
         void unpack(std::uint32_t* to, std::ptrdiff_t stride, bool zeros) const;
 
     private:

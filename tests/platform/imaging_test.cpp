@@ -1037,6 +1037,17 @@ TEST(DrawMemo, RecallsWhatItKeptAndDropsTheLeastRecentlyUsed) {
         cairo_surface_destroy(blank);
     }
 
+    // Found again through a ticket while nothing was dropped; a ticket from
+    // before its result was dropped finds nothing.
+    platform::DrawMemo::Ticket ticket;
+    ASSERT_TRUE(memo.peek(key(3), &ticket));
+    const std::uint64_t hits = memo.hits();
+    EXPECT_TRUE(memo.find(key(3), &ticket));
+    EXPECT_EQ(memo.hits(), hits + 1);
+    memo.remember(key(4), drawn);
+    memo.remember(key(5), drawn);  // room for two: 1 and 3 go
+    EXPECT_FALSE(memo.find(key(3), &ticket));
+
     // Laid over a blank surface right after a result with no zeros at all,
     // it is the same again: the zeros at its rows' ends are laid too.
     platform::DrawMemo laid(1 << 20, 1 << 20);
