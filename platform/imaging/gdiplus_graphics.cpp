@@ -13,6 +13,7 @@
 #include "imaging/picture_pixels.h"
 #include "imaging/picture_recipe.h"
 #include "imaging/picture_state.h"
+#include "imaging/shared_records.h"
 
 namespace Gdiplus {
 
@@ -134,11 +135,9 @@ Status drawOnPicture(cairo_surface_t* picture, const cairo_matrix_t& world, cair
     //    section lays them straight from the memo, and a desktop that keeps
     //    pictures by their contents may never need them.
     if (!sourceState->recipe && source != target.surface()) {
-        std::shared_ptr<const platform::PictureRecipe> recipe;
-        try {
-            recipe = std::make_shared<const platform::PictureRecipe>(source, key);
-        } catch (const std::bad_alloc&) {  // then drawn at once below
-        }
+        // Without memory for it, drawn at once below.
+        std::shared_ptr<const platform::PictureRecipe> recipe =
+            platform::shareNew<const platform::PictureRecipe>(source, key);
         if (recipe) {
             const std::optional<platform::DrawMemo::Box> box = platform::drawMemo().peek(key, &recipe->found);
             const RECT inked = box ? RECT{box->left, box->top, box->left + box->width, box->top + box->height}

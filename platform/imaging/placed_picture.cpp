@@ -8,22 +8,9 @@
 #include "imaging/fingerprint.h"
 #include "imaging/picture_recipe.h"
 #include "imaging/picture_state.h"
+#include "imaging/shared_records.h"
 
 namespace platform {
-namespace {
-
-// A new shared T, or null without memory for it. The object and its count
-// share one block: hundreds are made and freed a tick.
-template <typename T, typename... Args>
-std::shared_ptr<T> shareNew(Args&&... args) {
-    try {
-        return std::make_shared<T>(std::forward<Args>(args)...);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-}  // namespace
 
 PictureSource::PictureSource(cairo_surface_t* s, std::shared_ptr<const PictureRecipe> r, std::uint64_t v, int w, int h)
     : surface(s ? cairo_surface_reference(s) : nullptr), recipe(std::move(r)), version(v), width(w), height(h) {}
