@@ -33,7 +33,8 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
         if (wake != kNoDeadline) {
             const std::uint64_t t = now();
             if (t >= deadline) return;
-            timeout = static_cast<int>(std::min<std::uint64_t>(wake - t, INT_MAX));
+            // The update again may have come due since it was looked at.
+            timeout = t >= wake ? 0 : static_cast<int>(std::min<std::uint64_t>(wake - t, INT_MAX));
         }
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
         const int ready = poll(&fd, 1, timeout);
