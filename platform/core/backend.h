@@ -49,6 +49,14 @@ public:
     // The primary screen, and the part of it not taken by panels and docks.
     virtual SIZE screenSize() = 0;
     virtual RECT workArea() = 0;
+    // Device pixels per program pixel on the screen the windows are on: 1
+    // where the desktop asks for no scale. Everything else this interface
+    // speaks of (the screen, the work area, the records' places, the
+    // pointer) is in program pixels; only the surfaces that present() shows
+    // are in device pixels, at their own scale (imaging/device_pixels.h has
+    // the one rule between the two). When the scale changes the backend
+    // reports it through input::displayChanged, as a new screen.
+    virtual double scale() { return 1; }
 
     // Makes the desktop's side of a new window from its record (place, size,
     // title, flags) and stores it in `w.backend`; false when the desktop
@@ -58,10 +66,13 @@ public:
     // Puts the window where its record's rect now starts.
     virtual void moveWindow(WindowRecord& w) = 0;
     // Shows the surface with its per-pixel alpha and maps the window. The
-    // window's size follows the surface. With clickThrough no pixel takes
+    // window's size follows the surface: the record's size in program
+    // pixels, the surface's in device pixels at surface.scale, which is the
+    // scale the program drew at (scale() when it drew). With clickThrough no pixel takes
     // input; otherwise pixels of alpha 0 let the pointer through to what
     // lies below.
-    // Outside `drawn` every pixel of the surface is 0. With
+    // `drawn` is in the surface's device pixels; outside it every pixel of
+    // the surface is 0. With
     // drawn.onlyPictures the surface is drawn.pictures alone: its pixels
     // were never painted (surface.topRow is null), only its size holds.
     virtual void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) = 0;
