@@ -183,7 +183,7 @@ void displayChanged() {
     // The spare sections are of the old screen's size or scale, which does
     // not come back; what is drawn from now on is drawn at the new scale.
     SpareSections::instance().clear();
-    setBitmapScale(backend().scale());
+    setScreenScale(backend().scale());
     const SIZE screen = backend().screenSize();
     for (HWND hwnd : liveWindows()) SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(screen.cx, screen.cy));
     const RECT area = backend().workArea();

@@ -10,12 +10,13 @@ namespace platform {
 // while shut down, and the caller fails it with GdiplusNotInitialized.
 bool imagingCallAllowed();
 
-// The density new bitmaps are made at, in device pixels per program pixel:
-// the scale of the screen the program draws for, which the core sets as it
-// learns it, so that what the program draws on a bitmap shows at the
-// screen's own pixels. 1 until set.
+// The scale of the screen the program draws for, in device pixels per
+// program pixel, which the core sets as it learns it (1 until then). New
+// bitmaps are made at it, so that what the program draws on one shows at
+// the screen's own pixels, and the memo's budget follows it, since the
+// flakes' turns take the square of it in pixels.
 double bitmapScale();
-void setBitmapScale(double scale);
+void setScreenScale(double scale);
 
 // The library's status for a Cairo error.
 Gdiplus::Status statusFromCairo(cairo_status_t status);
