@@ -29,7 +29,8 @@ bool imagingCallAllowed() {
 }
 
 double bitmapScale() { return g_bitmapScale; }
-void setScreenScale(double scale) {
+void screenChanged(double scale) {
+    SpareSections::instance().clear();
     g_bitmapScale = scale > 0 ? scale : 1;
     drawMemo().setBudget(DrawMemo::budgetAt(g_bitmapScale));
 }
