@@ -68,10 +68,13 @@ double density_of(cairo_t* cr) {
     return y;
 }
 
+// Cairo's "device" space here stops short of the surface's device scale, so
+// the pixel grid there lies at steps of 1 / density.
 void snap_to_device(cairo_t* cr, double& x, double& y) {
+    const double density = density_of(cr);
     cairo_user_to_device(cr, &x, &y);
-    x = std::round(x);
-    y = std::round(y);
+    x = std::round(x * density) / density;
+    y = std::round(y * density) / density;
     cairo_device_to_user(cr, &x, &y);
 }
 
