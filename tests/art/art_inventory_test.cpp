@@ -294,19 +294,22 @@ TEST(Panel, NoInkOutsideTheIconBoxesOnTheRightOfTheStrip) {
 // --- Snow --------------------------------------------------------------------
 
 TEST(Snowflakes, StayInsideTheCircleTheySpinIn) {
-    for (int n : flakes) {
-        const Image flake(numbered("Snow", n));
-        ASSERT_TRUE(flake.ok()) << n;
-        int bright = 0;
-        for (int y = 0; y < 40; ++y) {
-            for (int x = 0; x < 40; ++x) {
-                if (flake.alpha(x, y) == 0) continue;
-                EXPECT_LE(std::hypot(x + 0.5 - 20, y + 0.5 - 20), 20.5)
-                    << "Snow" << n << " has ink at " << x << "," << y;
-                if (flake.alpha(x, y) > 200) ++bright;
+    for (double d : picture_densities) {
+        for (int n : flakes) {
+            const std::string name = scaled(numbered("Snow", n), d);
+            const Image flake(name);
+            ASSERT_TRUE(flake.ok()) << name;
+            const double c = flake.width() / 2.0;
+            int bright = 0;
+            for (int y = 0; y < flake.height(); ++y) {
+                for (int x = 0; x < flake.width(); ++x) {
+                    if (flake.alpha(x, y) == 0) continue;
+                    EXPECT_LE(std::hypot(x + 0.5 - c, y + 0.5 - c), 20.5 * d) << name << " has ink at " << x << "," << y;
+                    if (flake.alpha(x, y) > 200) ++bright;
+                }
             }
+            EXPECT_GT(bright, 20 * d * d) << name << " has no bright crystal";
         }
-        EXPECT_GT(bright, 20) << "Snow" << n << " has no bright crystal";
     }
 }
 
@@ -325,45 +328,53 @@ TEST(Snowflakes, AreTenDifferentCrystalsWithTheSecondBluish) {
 }
 
 TEST(Glows, FadeFromABrightCentreToAClearEdge) {
-    for (auto [name, size] : {std::pair{"Snow03.png", 36}, {"Snow04.png", 26}}) {
-        SCOPED_TRACE(name);
-        const Image glow(name);
-        ASSERT_TRUE(glow.ok());
-        const int c = size / 2;
-        EXPECT_GT(glow.alpha(c, c), 200);
-        for (int i = 0; i < size; ++i) {
-            EXPECT_EQ(glow.alpha(i, 0), 0);
-            EXPECT_EQ(glow.alpha(i, size - 1), 0);
-            EXPECT_EQ(glow.alpha(0, i), 0);
-            EXPECT_EQ(glow.alpha(size - 1, i), 0);
+    for (double d : picture_densities) {
+        for (const char* stem : {"Snow03.png", "Snow04.png"}) {
+            const std::string name = scaled(stem, d);
+            SCOPED_TRACE(name);
+            const Image glow(name);
+            ASSERT_TRUE(glow.ok());
+            const int size = glow.width(), c = size / 2;
+            EXPECT_GT(glow.alpha(c, c), 200);
+            for (int i = 0; i < size; ++i) {
+                EXPECT_EQ(glow.alpha(i, 0), 0);
+                EXPECT_EQ(glow.alpha(i, size - 1), 0);
+                EXPECT_EQ(glow.alpha(0, i), 0);
+                EXPECT_EQ(glow.alpha(size - 1, i), 0);
+            }
+            // Never brighter further out, along the row through the centre.
+            for (int x = c; x + 1 < size; ++x) EXPECT_GE(glow.alpha(x, c), glow.alpha(x + 1, c)) << x;
         }
-        // Never brighter further out, along the row through the centre.
-        for (int x = c; x + 1 < size; ++x) EXPECT_GE(glow.alpha(x, c), glow.alpha(x + 1, c)) << x;
     }
 }
 
 // --- Rabbits -----------------------------------------------------------------
 
 TEST(Rabbits, FrameTenIsFrameEightByteForByte) {
-    const std::string eight = file_bytes("Rabbit08.png");
-    ASSERT_FALSE(eight.empty());
-    EXPECT_TRUE(eight == file_bytes("Rabbit10.png"));
+    for (double d : picture_densities) {
+        const std::string eight = file_bytes(scaled("Rabbit08.png", d));
+        ASSERT_FALSE(eight.empty()) << d;
+        EXPECT_TRUE(eight == file_bytes(scaled("Rabbit10.png", d))) << d;
+    }
 }
 
 TEST(Rabbits, EveryFrameHasOpaqueBodiesInsideAClearBorder) {
-    for (int n = 1; n <= 10; ++n) {
-        SCOPED_TRACE(numbered("Rabbit", n));
-        const Image frame(numbered("Rabbit", n));
-        ASSERT_TRUE(frame.ok());
-        int opaque = 0;
-        for (int y = 0; y < 210; ++y)
-            for (int x = 0; x < 400; ++x) opaque += frame.alpha(x, y) == 255;
-        EXPECT_GT(opaque, 10000);
-        // Nothing touches the top or the sides, so no rabbit is cut off.
-        for (int x = 0; x < 400; ++x) ASSERT_EQ(frame.alpha(x, 0), 0) << "top row at " << x;
-        for (int y = 0; y < 210; ++y) {
-            ASSERT_EQ(frame.alpha(0, y), 0) << "left column at " << y;
-            ASSERT_EQ(frame.alpha(399, y), 0) << "right column at " << y;
+    for (double d : picture_densities) {
+        for (int n = 1; n <= 10; ++n) {
+            SCOPED_TRACE(scaled(numbered("Rabbit", n), d));
+            const Image frame(scaled(numbered("Rabbit", n), d));
+            ASSERT_TRUE(frame.ok());
+            const int w = frame.width(), h = frame.height();
+            int opaque = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) opaque += frame.alpha(x, y) == 255;
+            EXPECT_GT(opaque, 10000 * d * d);
+            // Nothing touches the top or the sides, so no rabbit is cut off.
+            for (int x = 0; x < w; ++x) ASSERT_EQ(frame.alpha(x, 0), 0) << "top row at " << x;
+            for (int y = 0; y < h; ++y) {
+                ASSERT_EQ(frame.alpha(0, y), 0) << "left column at " << y;
+                ASSERT_EQ(frame.alpha(w - 1, y), 0) << "right column at " << y;
+            }
         }
     }
 }
