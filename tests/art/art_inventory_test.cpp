@@ -304,7 +304,8 @@ TEST(Snowflakes, StayInsideTheCircleTheySpinIn) {
             for (int y = 0; y < flake.height(); ++y) {
                 for (int x = 0; x < flake.width(); ++x) {
                     if (flake.alpha(x, y) == 0) continue;
-                    EXPECT_LE(std::hypot(x + 0.5 - c, y + 0.5 - c), 20.5 * d) << name << " has ink at " << x << "," << y;
+                    EXPECT_LE(std::hypot(x + 0.5 - c, y + 0.5 - c), 20.5 * d)
+                        << name << " has ink at " << x << "," << y;
                     if (flake.alpha(x, y) > 200) ++bright;
                 }
             }

@@ -75,7 +75,7 @@ struct Picture {
 };
 
 // The pictures the program loads, at a pixel density (1 for the pictures it
-// names, 2 for their "@2x" drawings).
+// names, more for the denser drawings beside them).
 Surface draw_panel(double density);
 constexpr int rabbit_frames = 10;
 Surface draw_rabbits(int frame, double density);     // frame 1..rabbit_frames

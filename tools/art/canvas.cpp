@@ -9,8 +9,8 @@ namespace art {
 int device_size(int size, double density) { return static_cast<int>(std::lround(size * density)); }
 
 Surface new_image(int width, int height, double density) {
-    Surface image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device_size(width, density),
-                                             device_size(height, density)));
+    Surface image(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device_size(width, density), device_size(height, density)));
     cairo_surface_set_device_scale(image.get(), density, density);
     return image;
 }

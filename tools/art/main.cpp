@@ -28,9 +28,7 @@ std::vector<art::Picture> embedded_pictures(double density) {
     pictures.push_back({"back.png", draw_panel(density)});
     for (int n = 1; n <= rabbit_frames; ++n) pictures.push_back({numbered("Rabbit", n), draw_rabbits(n, density)});
     for (int n = 1; n <= 12; ++n) {
-        Surface flake = n == 3   ? draw_glow(36, density)
-                        : n == 4 ? draw_glow(26, density)
-                                 : draw_snowflake(n, density);
+        Surface flake = n == 3 ? draw_glow(36, density) : n == 4 ? draw_glow(26, density) : draw_snowflake(n, density);
         pictures.push_back({numbered("Snow", n), std::move(flake)});
     }
     return pictures;

@@ -124,9 +124,9 @@ size_t png_bytes(const std::vector<Surface>& pictures) {
 // Side by side, each enlarged `zoom` times with nearest neighbour over the
 // sky the rabbits stand in front of: a crop (x, y, w, h, in 1x pixels) of
 // each picture, all of the same density.
-void write_crops(const std::vector<const Surface*>& pictures, double density, double x, double y, double w,
-                 double h, int zoom, const std::string& path) {
-    const int cw = static_cast<int>(std::lround(w * density)), ch = static_cast<int>(std::lround(h * density));
+void write_crops(const std::vector<const Surface*>& pictures, double density, int x, int y, int w, int h, int zoom,
+                 const std::string& path) {
+    const int cw = device_size(w, density), ch = device_size(h, density);
     const int gap = 4;
     const int count = static_cast<int>(pictures.size());
     Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_RGB24, count * (cw * zoom + gap) - gap, ch * zoom));
@@ -145,7 +145,7 @@ void write_crops(const std::vector<const Surface*>& pictures, double density, do
         double sx = 1, sy = 1;
         cairo_surface_get_device_scale(pictures[i]->get(), &sx, &sy);
         cairo_surface_set_device_scale(pictures[i]->get(), 1, 1);
-        cairo_set_source_surface(cr, pictures[i]->get(), -std::lround(x * density), -std::lround(y * density));
+        cairo_set_source_surface(cr, pictures[i]->get(), -device_size(x, density), -device_size(y, density));
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
         cairo_surface_set_device_scale(pictures[i]->get(), sx, sy);
@@ -177,8 +177,9 @@ int main(int argc, char** argv) {
             std::printf("  total %zu\n", total);
         }
 
-        std::printf("\nDrawn at the scale against the 2x pictures drawn down (and the 1x drawn up) to it,\n"
-                    "over premultiplied ARGB channels: max abs, mean abs, PSNR dB; ms to draw the set down:\n");
+        std::printf(
+            "\nDrawn at the scale against the 2x pictures drawn down (and the 1x drawn up) to it,\n"
+            "over premultiplied ARGB channels: max abs, mean abs, PSNR dB; ms to draw the set down:\n");
         for (const Family& f : families) {
             const std::vector<Surface> at_2x = f.draw(2), at_1x = f.draw(1);
             for (double density : fractional_scales) {
@@ -190,8 +191,7 @@ int main(int argc, char** argv) {
                         std::vector<Surface> drawn;
                         for (size_t i = 0; i < native.size(); ++i)
                             drawn.push_back(drawn_to((*from)[i], native[i], filter.filter));
-                        const std::chrono::duration<double, std::milli> took =
-                            std::chrono::steady_clock::now() - start;
+                        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
                         for (size_t i = 0; i < native.size(); ++i) diff.add(native[i], drawn[i]);
                         std::printf("  %-7s %-4g from %s %-8s  max %3d  mean %5.2f  PSNR %5.1f  %6.1f ms\n", f.name,
                                     density, from == &at_2x ? "2x" : "1x", filter.name, diff.max, diff.mean(),
@@ -212,12 +212,11 @@ int main(int argc, char** argv) {
             char scale[16];
             std::snprintf(scale, sizeof scale, "@%gx", density);
             for (auto [name, one, two, draw, x, y, w, h] :
-                 {std::tuple{"rabbit", &rabbit_1x, &rabbit_2x, +[](double d) { return draw_rabbits(1, d); }, 44.0,
-                             84.0, 48.0, 48.0},
-                  std::tuple{"flake", &flake_1x, &flake_2x, +[](double d) { return draw_snowflake(1, d); }, 0.0, 0.0,
-                             40.0, 40.0},
-                  std::tuple{"panel", &panel_1x, &panel_2x, +[](double d) { return draw_panel(d); }, 336.0, 0.0, 64.0,
-                             40.0}}) {
+                 {std::tuple{"rabbit", &rabbit_1x, &rabbit_2x, +[](double d) { return draw_rabbits(1, d); }, 44, 84, 48,
+                             48},
+                  std::tuple{"flake", &flake_1x, &flake_2x, +[](double d) { return draw_snowflake(1, d); }, 0, 0, 40,
+                             40},
+                  std::tuple{"panel", &panel_1x, &panel_2x, +[](double d) { return draw_panel(d); }, 336, 0, 64, 40}}) {
                 const Surface native = draw(density);
                 const Surface up = drawn_to(*one, native, CAIRO_FILTER_NEAREST);
                 const Surface bilinear = drawn_to(*two, native, CAIRO_FILTER_BILINEAR);
