@@ -41,3 +41,10 @@ install(FILES res/icons/tivorel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/h
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${TIVOREL_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tivorel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The GNOME Shell extension that lets clicks through the snow on GNOME 40 to
+# 44.1, for every user; each enables it (see the README).
+set(TIVOREL_GNOME_EXTENSION_UUID tivorel-snow@daroz.example)
+install(FILES gnome-shell-extension/metadata.json gnome-shell-extension/extension.js
+              gnome-shell-extension/snowWindows.js
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions/${TIVOREL_GNOME_EXTENSION_UUID})

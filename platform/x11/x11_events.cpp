@@ -36,10 +36,21 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
             // The update again may have come due since it was looked at.
             timeout = t >= wake ? 0 : static_cast<int>(std::min<std::uint64_t>(wake - t, INT_MAX));
         }
-        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
-        const int ready = poll(&fd, 1, timeout);
-        if (ready == 0) return;
+        // And the session bus's news of GNOME's extension, where it is
+        // followed: its sources may want a shorter wait than ours.
+        std::vector<pollfd>& fds = m_pollFds;
+        fds.assign(1, {ConnectionNumber(m_display), POLLIN, 0});
+        int wait = timeout;
+        m_snowExtension.addPollFds(fds, wait);
+        const int ready = poll(fds.data(), fds.size(), wait);
         if (ready < 0 && errno != EINTR) return;
+        if (ready < 0)
+            for (pollfd& fd : fds) fd.revents = 0;
+        if (m_snowExtension.dispatch(fds.data() + 1, fds.size() - 1)) {
+            followSnowExtension();
+            return;
+        }
+        if (ready == 0 && wait == timeout) return;
     }
     while (XPending(m_display)) {
         XEvent e;
@@ -224,6 +235,7 @@ void X11Backend::onProperty(XEvent& e) {
     if (e.xproperty.atom == m_atoms.netSupportingWmCheck) {
         m_wmRunning = windowManagerRunning();
         m_inputLostOnCommit = inputShapesLostOnCommit();
+        followSnowExtension();
     }
     // The window manager's list of windows changed: a desktop window may
     // have come whose frame we saw mapped before it knew its type.

@@ -90,6 +90,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     const char* names[] = {
         "UTF8_STRING",
         "_NET_WM_NAME",
+        "WM_WINDOW_ROLE",
         "_NET_WM_STATE",
         "_NET_WM_STATE_ABOVE",
         "_NET_WM_STATE_SKIP_TASKBAR",
@@ -116,6 +117,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     Atom* slots[] = {
         &m_atoms.utf8String,
         &m_atoms.netWmName,
+        &m_atoms.wmWindowRole,
         &m_atoms.netWmState,
         &m_atoms.netWmStateAbove,
         &m_atoms.netWmStateSkipTaskbar,
@@ -167,9 +169,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
     m_insideWayland = insideWayland();
     m_inputLostOnCommit = inputShapesLostOnCommit();
-    if (m_inputLostOnCommit)
-        std::fputs("tivorel: this mutter (before 44.2) would let the snow take your clicks: only the rabbits show\n",
-                   stderr);
+    followSnowExtension();
 
     // Modes and monitors that change while we run (the overlay follows the
     // primary monitor, the mascot stays on screen).

@@ -22,6 +22,7 @@
 #include "core/backend.h"
 #include "core/browser_launcher.h"
 #include "core/window_table.h"
+#include "x11/snow_extension_watch.h"
 #include "x11/x11_cut_pictures.h"
 
 #include <X11/Xlib.h>
@@ -109,6 +110,7 @@ struct DesktopWindow {
 struct Atoms {
     Atom utf8String;
     Atom netWmName;
+    Atom wmWindowRole;
     Atom netWmState;
     Atom netWmStateAbove;
     Atom netWmStateSkipTaskbar;
@@ -243,6 +245,11 @@ private:
     void nudgeInputShape(WindowRecord& record);
     void allowUpdates(X11Window& w, bool allow);
     void updateAgain();
+    // Where mutter forgets input shapes, the snow would take every click
+    // unless GNOME's extension keeps it from the pointer (see
+    // gnome-shell-extension/).
+    bool snowTakesClicks() const { return m_inputLostOnCommit && !m_snowExtension.active(); }
+    void followSnowExtension();  // hides the snow, or lets it show, as the extension comes and goes
 
     // x11_desktop.cpp
     bool desktopTakesOurPixels();
@@ -303,6 +310,9 @@ private:
     bool m_insideWayland = false;             // the server is XWayland: a Wayland compositor manages
     bool m_inputLostOnCommit = false;         // mutter resets our input shapes on each update (see nudgeInputShape)
     std::uint64_t m_updateAgainAt = 0;        // when windows that take input go to mutter once more (see updateAgain)
+    SnowExtensionWatch m_snowExtension;       // started where mutter forgets input shapes
+    bool m_snowKeptHidden = false;            // as snowTakesClicks() was last followed
+    std::vector<pollfd> m_pollFds;            // what the event loop waits on, kept from wait to wait
     std::uint64_t m_nextCompositorCheck = 0;  // on the now() clock
     RECT m_primary{};                         // the primary monitor, root coordinates
     GC m_desktopGc = nullptr;                 // draws the overlay's snow on the root window

@@ -240,12 +240,28 @@ bool X11Backend::showsPictures(const WindowRecord& w) { return isOverlay(w); }
 // The snow behind a desktop window that it cannot be shown above, until
 // windows come or go (perhaps that one) or a compositor starts: the
 // overlay's ticks then run again, and its next present finds out. Nor is
-// the snow shown where mutter forgets input shapes (see present).
+// the snow shown where it would take the clicks (see present).
 bool X11Backend::unseen(WindowRecord& record) {
-    if (isOverlay(record) && m_inputLostOnCommit) return true;
+    if (isOverlay(record) && snowTakesClicks()) return true;
     if (!isOverlay(record) || !m_desktopWindow.refused || m_desktopWindowStale) return false;
     checkCompositor();
     return overlayOnDesktop();
+}
+
+// Once hidden, the snow shows again at the overlay's next tick (see unseen).
+// The line is said each time the snow goes.
+void X11Backend::followSnowExtension() {
+    if (m_inputLostOnCommit && !m_snowExtension.started()) m_snowExtension.start();
+    const bool hidden = snowTakesClicks();
+    if (hidden == m_snowKeptHidden) return;
+    m_snowKeptHidden = hidden;
+    if (!hidden) return;
+    for (WindowRecord* record : allWindows())
+        if (record->backend && isOverlay(*record)) hideWindow(*record);
+    std::fprintf(stderr,
+                 "tivorel: this mutter (before 44.2) would let the snow take your clicks: only the rabbits show "
+                 "(for the snow too: gnome-extensions enable %s, then log in again)\n",
+                 SnowExtensionWatch::kUuid);
 }
 
 // A compositor may start or stop at any time. Asking is a round trip to the
@@ -261,8 +277,9 @@ void X11Backend::present(WindowRecord& record, const SurfaceView& surface, const
     if (surface.width <= 0 || surface.height <= 0) return;
     // Where mutter forgets input shapes, one brush of the pointer over our
     // windows is enough for it to lose the snow's for good, and the snow
-    // would then take every click: it stays hidden there (see open()).
-    if (isOverlay(record) && m_inputLostOnCommit) return;
+    // would then take every click: it stays hidden there unless GNOME's
+    // extension keeps it from the pointer.
+    if (isOverlay(record) && snowTakesClicks()) return;
 
     if (!w.image || surface.width != w.image->width || surface.height != w.image->height) {
         leaveDesktop(w);

@@ -99,6 +99,10 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     setTitle(w->id, record.title);
     XClassHint classHint{const_cast<char*>("tivorel"), const_cast<char*>("tivorel")};
     XSetClassHint(m_display, w->id, &classHint);
+    // GNOME's extension (see gnome-shell-extension/) knows the snow by its role.
+    if (record.clickThrough && !record.tooltip)
+        XChangeProperty(m_display, w->id, m_atoms.wmWindowRole, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>("snow"), 4);
     setPositionHints(*w);
 
     // Nothing of ours reads the keyboard, so no window takes the focus: a

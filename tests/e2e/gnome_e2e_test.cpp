@@ -35,7 +35,8 @@ constexpr Point kSnowPoints[] = {{300, 200}, {960, 540}, {1400, 150}, {150, 900}
 
 enum class Generation { Debian12, Debian13 };
 constexpr const char* kNoSnowOnMutter43 =
-    "tivorel: this mutter (before 44.2) would let the snow take your clicks: only the rabbits show\n";
+    "tivorel: this mutter (before 44.2) would let the snow take your clicks: only the rabbits show (for the snow "
+    "too: gnome-extensions enable tivorel-snow@daroz.example, then log in again)\n";
 
 std::string trixieRoot() {
     const char* root = std::getenv("TIVOREL_TRIXIE_ROOT");

@@ -44,6 +44,7 @@ expected=(
     ./usr/share/icons/hicolor/scalable/apps/tivorel.svg
     ./usr/share/man/man6/tivorel.6.gz
     ./usr/share/metainfo/example.daroz.tivorel.metainfo.xml
+    ./usr/share/gnome-shell/extensions/tivorel-snow@daroz.example/{metadata.json,extension.js,snowWindows.js}
 )
 listing=$(dpkg-deb --contents "$deb")
 actual=$(awk '$1 !~ /^d/ { print $6 }' <<<"$listing" | sort)
@@ -73,6 +74,11 @@ for size in 16 32 48 64 128 256; do
     [[ $(file -b "$icon") == "PNG image data, $size x $size,"* ]] || fail "$icon is $(file -b "$icon")"
 done
 gzip -t "$root/usr/share/man/man6/tivorel.6.gz" || fail "the man page is not a gzip file"
+# GNOME finds an extension by the uuid its folder is named after.
+extension=$root/usr/share/gnome-shell/extensions/tivorel-snow@daroz.example
+uuid=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["uuid"])' "$extension/metadata.json") ||
+    fail "the extension's metadata.json is not JSON"
+[ "$uuid" = "$(basename "$extension")" ] || fail "the extension's folder is named for another uuid: $uuid"
 
 if [ "$failures" -eq 0 ]; then
     echo "package: $(basename "$deb") holds"
