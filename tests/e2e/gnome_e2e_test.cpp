@@ -2,18 +2,23 @@
 // layer-shell, so the program is an X11 client of XWayland there. Headless
 // mutter, Debian 12's (43, with XWayland 22) and Debian 13's (48, from the
 // root that scripts/trixie-root makes, named by TIVOREL_TRIXIE_ROOT), with no
-// panel: the mascot belongs at the output's bottom-right corner. Below it lie
-// native windows that log every pointer event they get, opened before and
-// after it: only they can tell whether a click went through the snow.
+// panel, and Debian 12's GNOME Shell (43), whose panel is at the top: the
+// mascot belongs at the output's bottom-right corner. Below it lie native
+// windows that log every pointer event they get, opened before and after
+// it: only they can tell whether a click went through the snow.
 // On mutter 43 the program says in one line that it shows no snow there,
-// and only the rabbits show.
+// and only the rabbits show, unless tivorel's GNOME Shell extension runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 #include "client.h"
+#include "gnome_shell.h"
 #include "mascot_places.h"
 #include "mutter.h"
 #include "program.h"
@@ -33,23 +38,43 @@ constexpr Rect kPanelStrip{kHome.x + 4, kHome.y + 4, 300, 16};
 // Points under the snow alone, spread over the output.
 constexpr Point kSnowPoints[] = {{300, 200}, {960, 540}, {1400, 150}, {150, 900}, {1200, 800}, {700, 1000}};
 
-enum class Generation { Debian12, Debian13 };
+enum class Session { Mutter43, Mutter48, Shell43, Shell43WithoutExtension };
 constexpr const char* kNoSnowOnMutter43 =
     "tivorel: this mutter (before 44.2) would let the snow take your clicks: only the rabbits show (for the snow "
     "too: gnome-extensions enable tivorel-snow@daroz.example, then log in again)\n";
+
+const char* sessionName(Session session) {
+    switch (session) {
+        case Session::Mutter43: return "Mutter43";
+        case Session::Mutter48: return "Mutter48";
+        case Session::Shell43: return "Shell43";
+        case Session::Shell43WithoutExtension: return "Shell43WithoutExtension";
+    }
+    return "";
+}
 
 std::string trixieRoot() {
     const char* root = std::getenv("TIVOREL_TRIXIE_ROOT");
     return root ? root : "";
 }
 
-class TivorelOnGnome : public ::testing::TestWithParam<Generation> {
+class TivorelOnGnome : public ::testing::TestWithParam<Session> {
 protected:
     void SetUp() override {
-        const bool trixie = GetParam() == Generation::Debian13;
-        if (trixie && trixieRoot().empty())
+        const bool shell = GetParam() == Session::Shell43 || GetParam() == Session::Shell43WithoutExtension;
+        if (GetParam() == Session::Mutter48 && trixieRoot().empty())
             GTEST_SKIP() << "no Debian 13 root: set TIVOREL_TRIXIE_ROOT to what scripts/trixie-root prints";
-        mutter = std::make_unique<Mutter>(kWidth, kHeight, trixie ? trixieRoot() : "");
+        if (shell && geteuid() != 0)
+            GTEST_SKIP() << "GNOME Shell needs a system bus of its own, in a mount namespace: run as root";
+        if (shell)
+            mutter = std::make_unique<GnomeShell>(kWidth, kHeight, GetParam() == Session::Shell43);
+        else
+            mutter = std::make_unique<Mutter>(kWidth, kHeight, GetParam() == Session::Mutter48 ? trixieRoot() : "");
+        startProgram();
+    }
+
+    // The program, once a native window lies below it.
+    void startProgram() {
         before = openNativeWindow();
         // As in a GNOME session: both displays named, the Wayland one first.
         std::vector<std::string> env = mutter->waylandEnv();
@@ -66,14 +91,19 @@ protected:
             << program->errors();
     }
 
-    // Maximized: it covers the whole output once mutter has placed it.
+    // Maximized: it covers the whole output once mutter has placed it, or
+    // all of it below GNOME Shell's panel.
     std::unique_ptr<Client> openNativeWindow() {
         auto window = std::make_unique<Client>(*mutter, std::vector<std::string>{TIVOREL_SOLID_WINDOW});
-        const std::string full = std::to_string(kWidth) + " " + std::to_string(kHeight);
+        const auto covers = [](const std::string& line) {
+            int width = 0, height = 0;
+            return (std::sscanf(line.c_str(), "shown %d %d", &width, &height) == 2 ||
+                    std::sscanf(line.c_str(), "size %d %d", &width, &height) == 2) &&
+                   width == kWidth && height >= kHeight - 40 && height <= kHeight;
+        };
         const bool maximized = eventually([&] {
             const std::vector<std::string> lines = window->lines();
-            return std::any_of(lines.begin(), lines.end(),
-                               [&](const std::string& l) { return l == "shown " + full || l == "size " + full; });
+            return std::any_of(lines.begin(), lines.end(), covers);
         });
         if (!maximized) throw std::runtime_error("the native window did not cover the output: " + window->errors());
         // mutter shows it after an opening effect: it has the pointer once
@@ -87,7 +117,7 @@ protected:
         return window;
     }
 
-    bool snows() const { return GetParam() == Generation::Debian13; }
+    bool snows() const { return GetParam() == Session::Mutter48 || GetParam() == Session::Shell43; }
     std::string expectedErrors() const { return snows() ? "" : kNoSnowOnMutter43; }
 
     void moveTo(Point p) { mutter->pointerTo(p.x, p.y); }
@@ -132,8 +162,7 @@ protected:
     // Kept for people to look at, where TIVOREL_E2E_SHOTS names a directory.
     void keepScreenshot(const std::string& name) {
         if (const char* dir = std::getenv("TIVOREL_E2E_SHOTS"))
-            mutter->saveScreenshot(std::string(dir) + "/" + name + "-" +
-                                   (GetParam() == Generation::Debian12 ? "mutter43" : "mutter48") + ".png");
+            mutter->saveScreenshot(std::string(dir) + "/" + name + "-" + sessionName(GetParam()) + ".png");
     }
 
     std::unique_ptr<Mutter> mutter;
@@ -155,7 +184,7 @@ TEST_P(TivorelOnGnome, ShowsInTheCornerAboveWindowsOpenedLater) {
         const double green = share(kHome, kGreen);
         return green > 0.3 && green < 0.95;
     })) << "green share on the mascot " << share(kHome, kGreen);
-    const Rect sky{0, 0, kWidth, 300};
+    const Rect sky{0, 40, kWidth, 300};  // below GNOME Shell's panel
     if (snows())
         EXPECT_TRUE(eventually([&] {
             const double green = share(sky, kGreen);
@@ -255,8 +284,10 @@ TEST_P(TivorelOnGnome, DraggingARabbitMovesTheMascotWithThePointerAsFarAsTheOutp
     expectMascotAt({edge.x - grip.x, edge.y - grip.y, 400, 240}, *before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mutter, TivorelOnGnome, ::testing::Values(Generation::Debian12, Generation::Debian13),
-                         [](const auto& info) { return info.param == Generation::Debian12 ? "Mutter43" : "Mutter48"; });
+INSTANTIATE_TEST_SUITE_P(Mutter, TivorelOnGnome,
+                         ::testing::Values(Session::Mutter43, Session::Mutter48, Session::Shell43,
+                                           Session::Shell43WithoutExtension),
+                         [](const auto& info) { return sessionName(info.param); });
 
 }  // namespace
 }  // namespace e2e

@@ -1,45 +1,75 @@
 #include "mutter.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace e2e {
 
-Mutter::Mutter(int width, int height, const std::string& root) : Compositor("mutter", width, height, root) {
-    const std::string home = m_dir + "/home";
-    std::filesystem::create_directories(home);
-    giveToUser(home);  // settings and WirePlumber's state go there
+Mutter::Mutter(int width, int height, const std::string& root)
+    : Compositor("mutter", width, height, root), m_name("mutter") {
+    m_home = m_dir + "/home";
+    std::filesystem::create_directories(m_home);
+    giveToUser(m_home);  // settings and WirePlumber's state go there
+    // mutter's child tells how X clients reach XWayland, which mutter starts before it.
+    const std::string& rt = m_runtimeDir;
+    startSession("exec mutter --wayland --headless --virtual-monitor " + std::to_string(width) + "x" +
+                     std::to_string(height) + " --wayland-display wayland-gnome -- sh -c " +
+                     "'env | grep -E \"^(DISPLAY|XAUTHORITY)=\" > " + rt + "/x.part && mv " + rt + "/x.part " + rt +
+                     "/x && exec sleep infinity'",
+                 compositorCommand({}));
+}
 
-    // PipeWire first, WirePlumber once its socket is there; mutter's child
-    // tells how X clients reach XWayland, which mutter starts before it.
+Mutter::Mutter(const std::string& name, int width, int height) : Compositor(name, width, height, ""), m_name(name) {
+    m_home = m_dir + "/home";
+    std::filesystem::create_directories(m_home);
+    giveToUser(m_home);
+}
+
+void Mutter::startSession(const std::string& compositor, const std::vector<std::string>& wrap) {
+    // PipeWire first, WirePlumber once its socket is there.
     const std::string& rt = m_runtimeDir;
     const std::string start =
         "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" > " + rt + "/bus; pipewire 2> " + rt +
         "/pipewire.log & for i in $(seq 100); do [ -S " + rt + "/pipewire-0 ] && break; sleep 0.1; done; " +
-        "wireplumber 2> " + rt + "/wireplumber.log & exec mutter --wayland --headless --virtual-monitor " +
-        std::to_string(width) + "x" + std::to_string(height) + " --wayland-display wayland-gnome -- sh -c " +
-        "'env | grep -E \"^(DISPLAY|XAUTHORITY)=\" > " + rt + "/x.part && mv " + rt + "/x.part " + rt +
-        "/x && exec sleep infinity'";
+        "wireplumber 2> " + rt + "/wireplumber.log & " + compositor;
+    // The programs under test run as root, not as the session's user: its
+    // bus lets them in too, as a user's lets in that user's programs.
+    const std::string config = m_dir + "/session-bus.conf";
+    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig>\n  <include>/usr/share/dbus-1/session.conf</include>\n"
+                             "  <policy context=\"default\"><allow user=\"root\"/><allow user=\""
+                          << kUser << "\"/></policy>\n</busconfig>\n";
+    std::vector<std::string> argv = wrap;
+    argv.insert(argv.end(), {"dbus-run-session", "--config-file=" + config, "--", "sh", "-c", start});
     m_compositor = std::make_unique<Process>(
-        compositorCommand({"dbus-run-session", "--", "sh", "-c", start}),
-        std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + rt, "DISPLAY=", "WAYLAND_DISPLAY=",
+        argv,
+        std::vector<std::string>{"HOME=" + m_home, "XDG_RUNTIME_DIR=" + rt, "DISPLAY=", "WAYLAND_DISPLAY=",
                                  "DBUS_SESSION_BUS_ADDRESS=", "XAUTHORITY="},
-        m_dir + "/mutter.log");
+        m_dir + "/" + m_name + ".log");
     const bool started = eventually(
         [&] {
             if (m_compositor->waitExit(0) != -1) return true;  // ended: told below
             const std::string bus = readFile(rt + "/bus");
-            const std::string x = readFile(rt + "/x");
-            if (bus.empty() || bus.back() != '\n' || x.empty()) return false;
+            if (bus.empty() || bus.back() != '\n') return false;
+            m_xEnv = findXEnv();
+            if (m_xEnv.empty()) return false;
             m_bus = bus.substr(0, bus.size() - 1);
-            std::istringstream lines(x);
-            for (std::string line; std::getline(lines, line);) m_xEnv.push_back(line);
             return true;
         },
         30000);
-    if (!started || m_xEnv.size() != 2) throw std::runtime_error("mutter did not start: " + readFile(m_dir + "/mutter.log"));
+    if (!started || m_xEnv.size() != 2)
+        throw std::runtime_error(m_name + " did not start: " + readFile(m_dir + "/" + m_name + ".log"));
     startPointer({TIVOREL_MUTTER_POINTER, rt + "/cast-node"});
+}
+
+std::vector<std::string> Mutter::findXEnv() const {
+    std::vector<std::string> env;
+    std::istringstream lines(readFile(m_runtimeDir + "/x"));
+    for (std::string line; std::getline(lines, line);) env.push_back(line);
+    return env;
 }
 
 std::vector<std::string> Mutter::waylandEnv() const {

@@ -6,7 +6,7 @@
 
 namespace e2e {
 
-class Mutter final : public Compositor {
+class Mutter : public Compositor {
 public:
     Mutter(int width, int height, const std::string& root = "");
 
@@ -18,6 +18,19 @@ public:
     std::vector<std::uint32_t> grab(Rect rect) const override;
     // The whole monitor as a PNG, for people to look at.
     void saveScreenshot(const std::string& path) const;
+
+protected:
+    // A compositor of mutter's line (GNOME Shell is one), started by the
+    // compositor's own start().
+    Mutter(const std::string& name, int width, int height);
+    // Runs `compositor` (a shell command) in a D-Bus session of its own with
+    // PipeWire and WirePlumber, through `wrap` (a command line that ends
+    // with the session's); returns once its XWayland is known (see xEnv).
+    void startSession(const std::string& compositor, const std::vector<std::string>& wrap);
+    // DISPLAY and XAUTHORITY once they are known; empty until then.
+    virtual std::vector<std::string> findXEnv() const;
+    std::string m_name;  // of its log, and in what it says
+    std::string m_home;
 
 private:
     // A frame of the screen cast through GStreamer, as `format`: "rgb" (raw) or "png".

@@ -13,6 +13,7 @@ monitor's own pixels; one off the monitor stands for its nearest edge.
 """
 import os
 import sys
+import time
 
 import dbus
 import dbus.mainloop.glib
@@ -31,6 +32,11 @@ def interface(service, path, name):
 
 
 remote_desktop = 'org.gnome.Mutter.RemoteDesktop'
+# GNOME Shell opens XWayland's display before it offers its remote desktop.
+for _ in range(300):
+    if bus.name_has_owner(remote_desktop):
+        break
+    time.sleep(0.1)
 session_path = interface(remote_desktop, '/org/gnome/Mutter/RemoteDesktop', remote_desktop).CreateSession()
 session = interface(remote_desktop, session_path, remote_desktop + '.Session')
 session_id = bus.get_object(remote_desktop, session_path).Get(
