@@ -26,6 +26,8 @@ public:
     // What a native Wayland client needs in its environment to reach it.
     virtual std::vector<std::string> waylandEnv() const;
     int width() const { return m_width; }
+    // The process group that the compositor and its session's programs run in.
+    pid_t processGroup() const { return m_compositor ? m_compositor->pid() : -1; }
     int height() const { return m_height; }
 
     void pointerTo(int x, int y);

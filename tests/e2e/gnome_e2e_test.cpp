@@ -89,6 +89,12 @@ protected:
             },
             15000))
             << program->errors();
+        // Under GNOME Shell 43 the rabbits' box takes the pointer whole for
+        // about their first second, snow or not: mutter there takes their
+        // surface later than the program's second update after the map
+        // allows for, and the rabbits' next pictures put their shape back.
+        if (GetParam() == Session::Shell43 || GetParam() == Session::Shell43WithoutExtension)
+            eventually([] { return false; }, 1500);
     }
 
     // Maximized: it covers the whole output once mutter has placed it, or
@@ -283,6 +289,68 @@ TEST_P(TivorelOnGnome, DraggingARabbitMovesTheMascotWithThePointerAsFarAsTheOutp
     keepScreenshot("dragged-to-the-edge");
     expectMascotAt({edge.x - grip.x, edge.y - grip.y, 400, 240}, *before);
 }
+
+// GNOME Shell 43 with tivorel's extension, which a user enables and
+// disables as the program runs.
+class TivorelOnGnomeShell : public TivorelOnGnome {
+protected:
+    GnomeShell& shell() { return static_cast<GnomeShell&>(*mutter); }
+    bool snowShows() {
+        return eventually([&] {
+            const double green = share(kSky, kGreen);
+            return green > 0.5 && green < 0.999;
+        });
+    }
+    bool snowGone() {
+        return eventually([&] { return share(kSky, kGreen) == 1.0; });
+    }
+    static constexpr Rect kSky{0, 40, kWidth, 300};  // below the shell's panel
+};
+
+// Enabled, the extension brings the snow, and clicks pass it; disabled, the
+// snow goes and the program says why, once more.
+TEST_P(TivorelOnGnomeShell, TheSnowComesAndGoesAsTheExtensionIsEnabledAndDisabled) {
+    moveTo({100, 100});
+    ASSERT_TRUE(snowGone()) << "snow without the extension";
+    EXPECT_EQ(program->errors(), kNoSnowOnMutter43);
+
+    shell().enableExtension(true);
+    EXPECT_TRUE(snowShows()) << "no snow once the extension ran";
+    keepScreenshot("snow-once-the-extension-is-enabled");
+    expectClicksThrough(*before, "the extension enabled");
+    EXPECT_FALSE(clickReaches(*before, rabbitPoint())) << "a click fell through a rabbit";
+
+    shell().enableExtension(false);
+    moveTo({100, 100});
+    EXPECT_TRUE(snowGone()) << "the snow stayed once the extension stopped";
+    expectClicksThrough(*before, "the extension disabled");
+    EXPECT_EQ(program->errors(), std::string(kNoSnowOnMutter43) + kNoSnowOnMutter43);
+}
+
+// Three busy loops on the two cores that the shell, XWayland and the
+// program are held to: not one click is taken by the snow or the rabbits'
+// transparent corner, through several rounds.
+TEST_P(TivorelOnGnomeShell, ClicksPassTheSnowWithTheMachineLoaded) {
+    shell().enableExtension(true);
+    ASSERT_TRUE(snowShows());
+    const std::string group = std::to_string(mutter->processGroup());
+    const std::string pid = std::to_string(program->process().pid());
+    Process pin({"sh", "-c", "for p in $(pgrep -g " + group + ") " + pid + "; do taskset -a -p -c 0,1 $p; done"},
+                {}, "", "");
+    ASSERT_EQ(pin.waitExit(5000), 0) << "could not hold the session to two cores";
+    std::vector<std::unique_ptr<Process>> loads;
+    for (int i = 0; i < 3; ++i)
+        loads.push_back(std::make_unique<Process>(
+            std::vector<std::string>{"taskset", "-c", "0,1", "sh", "-c", "while :; do :; done"}));
+    for (int round = 0; round < 3; ++round) {
+        expectClicksThrough(*before, "loaded, round " + std::to_string(round + 1));
+        EXPECT_FALSE(clickReaches(*before, rabbitPoint())) << "a click fell through a rabbit";
+    }
+    keepScreenshot("snow-with-the-machine-loaded");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, TivorelOnGnomeShell, ::testing::Values(Session::Shell43WithoutExtension),
+                         [](const auto& info) { return sessionName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Mutter, TivorelOnGnome,
                          ::testing::Values(Session::Mutter43, Session::Mutter48, Session::Shell43,
