@@ -61,7 +61,7 @@ start() {
         shell=$(cat "$rt/shell-pid" 2>/dev/null || true)
         if [ -n "$shell" ]; then
             for lock in /tmp/.X*-lock; do
-                [ "$(tr -d ' \n' <"$lock" 2>/dev/null)" = "$shell" ] && display=${lock#/tmp/.X} && display=:${display%-lock}
+                [ "$(tr -d ' \n\0' <"$lock" 2>/dev/null)" = "$shell" ] && display=${lock#/tmp/.X} && display=:${display%-lock}
             done
         fi
         [ -n "$display" ] && ls "$rt"/.mutter-Xwaylandauth.* >/dev/null 2>&1 && break

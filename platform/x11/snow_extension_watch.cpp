@@ -19,6 +19,7 @@ SnowExtensionWatch::~SnowExtensionWatch() {
 // program's waits for a main loop: the event loop iterates it.
 bool SnowExtensionWatch::start(const char* address) {
     if (m_context) return true;
+    if (m_failed) return false;  // said once
     GError* error = nullptr;
     GDBusConnection* bus = nullptr;
     if (*address)
@@ -32,8 +33,11 @@ bool SnowExtensionWatch::start(const char* address) {
         std::fprintf(stderr, "tivorel: no session bus to ask whether GNOME's extension %s runs: %s\n", kUuid,
                      error->message);
         g_error_free(error);
+        m_failed = true;
         return false;
     }
+    // A bus that goes ends the session, not the program: the snow just goes.
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
     m_bus = bus;
     m_context = g_main_context_new();
     g_main_context_acquire(m_context);

@@ -25,7 +25,8 @@ public:
     ~SnowExtensionWatch();
 
     // Starts following the name on the session bus at `address` ("" for the
-    // session's own); false, with the reason on stderr, without a bus.
+    // session's own); false, with the reason on stderr the first time,
+    // without a bus.
     bool start(const char* address = "");
     bool started() const { return m_context != nullptr; }
     bool active() const { return m_active; }
@@ -45,7 +46,8 @@ private:
     GDBusConnection* m_bus = nullptr;
     unsigned m_watch = 0;
     bool m_active = false;
-    bool m_known = false;  // the bus has answered
+    bool m_known = false;   // the bus has answered
+    bool m_failed = false;  // there was no bus to ask
     int m_priority = 0;         // of the sources prepared, for the check after the poll
     std::vector<GPollFD> m_fds;  // what the context asked to poll, last time
 };

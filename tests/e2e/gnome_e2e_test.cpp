@@ -349,6 +349,18 @@ TEST_P(TivorelOnGnomeShell, ClicksPassTheSnowWithTheMachineLoaded) {
     keepScreenshot("snow-with-the-machine-loaded");
 }
 
+// Two minutes of rest, the pointer off the rabbits: clicks still pass.
+TEST_P(TivorelOnGnomeShell, ClicksPassTheSnowAfterTwoMinutes) {
+    shell().enableExtension(true);
+    ASSERT_TRUE(snowShows());
+    expectClicksThrough(*before, "fresh");
+    moveTo({100, 100});
+    eventually([] { return false; }, 120000);
+    expectClicksThrough(*before, "after two minutes");
+    EXPECT_FALSE(clickReaches(*before, rabbitPoint())) << "a click fell through a rabbit";
+    keepScreenshot("snow-after-two-minutes");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shell, TivorelOnGnomeShell, ::testing::Values(Session::Shell43WithoutExtension),
                          [](const auto& info) { return sessionName(info.param); });
 

@@ -134,6 +134,9 @@ TEST(SnowExtensionWatch, WithoutABusItSaysWhyAndTheExtensionIsNotThere) {
     EXPECT_NE(said.find("no session bus"), std::string::npos) << said;
     EXPECT_FALSE(watch.active());
     EXPECT_FALSE(watch.started());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(watch.start("unix:path=/nonexistent/bus"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said again";
 }
 
 }  // namespace
