@@ -8,13 +8,15 @@
 // their children as they come (XWayland's surface joins the window's actor a
 // moment after the map, and comes reactive).
 
-// The snow's window names itself so: the program's class and the role it
-// gives its screen-sized overlay alone.
+// The snow's window names itself so: the program's class, and the instance
+// name it gives its screen-sized overlay alone (mutter reads no role of an
+// override-redirect window).
 const SNOW_CLASS = 'tivorel';
-const SNOW_ROLE = 'snow';
+const SNOW_INSTANCE = 'tivorel-snow';
 
 function isSnow(metaWindow) {
-    return metaWindow !== null && metaWindow.get_wm_class() === SNOW_CLASS && metaWindow.get_role() === SNOW_ROLE;
+    return metaWindow !== null && metaWindow.get_wm_class() === SNOW_CLASS &&
+        metaWindow.get_wm_class_instance() === SNOW_INSTANCE;
 }
 
 var SnowWindows = class {

@@ -90,7 +90,6 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     const char* names[] = {
         "UTF8_STRING",
         "_NET_WM_NAME",
-        "WM_WINDOW_ROLE",
         "_NET_WM_STATE",
         "_NET_WM_STATE_ABOVE",
         "_NET_WM_STATE_SKIP_TASKBAR",
@@ -117,7 +116,6 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     Atom* slots[] = {
         &m_atoms.utf8String,
         &m_atoms.netWmName,
-        &m_atoms.wmWindowRole,
         &m_atoms.netWmState,
         &m_atoms.netWmStateAbove,
         &m_atoms.netWmStateSkipTaskbar,

@@ -110,7 +110,6 @@ struct DesktopWindow {
 struct Atoms {
     Atom utf8String;
     Atom netWmName;
-    Atom wmWindowRole;
     Atom netWmState;
     Atom netWmStateAbove;
     Atom netWmStateSkipTaskbar;

@@ -97,12 +97,12 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     w->gc = XCreateGC(m_display, w->id, 0, nullptr);
 
     setTitle(w->id, record.title);
-    XClassHint classHint{const_cast<char*>("tivorel"), const_cast<char*>("tivorel")};
+    // The snow's window has an instance name of its own: GNOME's extension
+    // (see gnome-shell-extension/) knows it by that, and mutter reads no
+    // role of an override-redirect window.
+    const bool snow = record.clickThrough && !record.tooltip;
+    XClassHint classHint{const_cast<char*>(snow ? "tivorel-snow" : "tivorel"), const_cast<char*>("tivorel")};
     XSetClassHint(m_display, w->id, &classHint);
-    // GNOME's extension (see gnome-shell-extension/) knows the snow by its role.
-    if (record.clickThrough && !record.tooltip)
-        XChangeProperty(m_display, w->id, m_atoms.wmWindowRole, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>("snow"), 4);
     setPositionHints(*w);
 
     // Nothing of ours reads the keyboard, so no window takes the focus: a

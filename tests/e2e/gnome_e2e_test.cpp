@@ -35,6 +35,9 @@ constexpr Rect kHome{kWidth - 400, kHeight - 240, 400, 240};
 // The hover panel's title strip, left of its icons: dark while it shows.
 constexpr Rect kPanelStrip{kHome.x + 4, kHome.y + 4, 300, 16};
 
+// Snow high on the output, below GNOME Shell's panel and the banners it
+// shows under the panel as it starts.
+constexpr Rect kSky{0, 130, kWidth, 300};
 // Points under the snow alone, spread over the output.
 constexpr Point kSnowPoints[] = {{300, 200}, {960, 540}, {1400, 150}, {150, 900}, {1200, 800}, {700, 1000}};
 
@@ -190,7 +193,7 @@ TEST_P(TivorelOnGnome, ShowsInTheCornerAboveWindowsOpenedLater) {
         const double green = share(kHome, kGreen);
         return green > 0.3 && green < 0.95;
     })) << "green share on the mascot " << share(kHome, kGreen);
-    const Rect sky{0, 40, kWidth, 300};  // below GNOME Shell's panel
+    const Rect sky = kSky;
     if (snows())
         EXPECT_TRUE(eventually([&] {
             const double green = share(sky, kGreen);
@@ -295,6 +298,15 @@ TEST_P(TivorelOnGnome, DraggingARabbitMovesTheMascotWithThePointerAsFarAsTheOutp
 class TivorelOnGnomeShell : public TivorelOnGnome {
 protected:
     GnomeShell& shell() { return static_cast<GnomeShell&>(*mutter); }
+    // For each of tivorel's windows as the shell has them, its instance name
+    // and whether any of its actors takes the pointer, in the order of
+    // their names: [["tivorel",true],["tivorel-snow",false]].
+    std::string windowsTakingThePointer() {
+        return shell().eval(
+            "global.get_window_actors().filter(a => a.get_meta_window().get_wm_class() === 'tivorel')"
+            ".map(a => [a.get_meta_window().get_wm_class_instance(), [a, ...a.get_children()].some(c => c.reactive)])"
+            ".sort()");
+    }
     bool snowShows() {
         return eventually([&] {
             const double green = share(kSky, kGreen);
@@ -304,7 +316,6 @@ protected:
     bool snowGone() {
         return eventually([&] { return share(kSky, kGreen) == 1.0; });
     }
-    static constexpr Rect kSky{0, 40, kWidth, 300};  // below the shell's panel
 };
 
 // Enabled, the extension brings the snow, and clicks pass it; disabled, the
@@ -314,9 +325,12 @@ TEST_P(TivorelOnGnomeShell, TheSnowComesAndGoesAsTheExtensionIsEnabledAndDisable
     ASSERT_TRUE(snowGone()) << "snow without the extension";
     EXPECT_EQ(program->errors(), kNoSnowOnMutter43);
 
+    EXPECT_EQ(windowsTakingThePointer(), "[[\"tivorel\",true]]") << "the rabbits, alone";
     shell().enableExtension(true);
     EXPECT_TRUE(snowShows()) << "no snow once the extension ran";
     keepScreenshot("snow-once-the-extension-is-enabled");
+    // The snow's window alone is kept from the pointer.
+    EXPECT_EQ(windowsTakingThePointer(), "[[\"tivorel\",true],[\"tivorel-snow\",false]]");
     expectClicksThrough(*before, "the extension enabled");
     EXPECT_FALSE(clickReaches(*before, rabbitPoint())) << "a click fell through a rabbit";
 
@@ -357,6 +371,7 @@ TEST_P(TivorelOnGnomeShell, ClicksPassTheSnowAfterTwoMinutes) {
     moveTo({100, 100});
     eventually([] { return false; }, 120000);
     expectClicksThrough(*before, "after two minutes");
+    EXPECT_EQ(windowsTakingThePointer(), "[[\"tivorel\",true],[\"tivorel-snow\",false]]");
     EXPECT_FALSE(clickReaches(*before, rabbitPoint())) << "a click fell through a rabbit";
     keepScreenshot("snow-after-two-minutes");
 }

@@ -10,19 +10,32 @@ namespace {
 
 constexpr const char* kExtensionBusName = "example.daroz.tivorel.SnowTakesNoClicks";
 
-// The files a user installs by copying the extension's folder.
-void installExtension(const std::string& home) {
-    const std::filesystem::path to =
-        std::filesystem::path(home) / ".local/share/gnome-shell/extensions" / GnomeShell::kExtension;
+constexpr const char* kEvalHelper = "tivorel-e2e-eval@daroz.example";
+
+// The files a user installs by copying the extension's folder; and the
+// tests' helper, which makes the shell answer Eval.
+void installExtensions(const std::string& home) {
+    const std::filesystem::path all = std::filesystem::path(home) / ".local/share/gnome-shell/extensions";
+    const std::filesystem::path to = all / GnomeShell::kExtension;
     std::filesystem::create_directories(to);
     for (const auto& entry : std::filesystem::directory_iterator(TIVOREL_GNOME_EXTENSION_DIR))
         std::filesystem::copy_file(entry.path(), to / entry.path().filename());
+    const std::filesystem::path helper = all / kEvalHelper;
+    std::filesystem::create_directories(helper);
+    std::ofstream(helper / "metadata.json") << "{\"uuid\": \"" << kEvalHelper
+                                            << "\", \"name\": \"tests' Eval\", \"description\": \"Lets the tests ask the shell what it sees\", "
+                                               "\"shell-version\": [\"43\"]}\n";
+    std::ofstream(helper / "extension.js")
+        << "/* exported init */\n"
+           "function init() {\n"
+           "    return {enable() { global.context.unsafe_mode = true; }, disable() {}};\n"
+           "}\n";
 }
 
 }  // namespace
 
 GnomeShell::GnomeShell(int width, int height, bool extensionEnabled) : Mutter("gnome-shell", width, height) {
-    installExtension(m_home);
+    installExtensions(m_home);
     // WirePlumber's Bluetooth monitor quits it where logind's files are missing.
     const std::string wireplumber = m_home + "/.config/wireplumber/bluetooth.lua.d";
     std::filesystem::create_directories(wireplumber);
@@ -31,8 +44,8 @@ GnomeShell::GnomeShell(int width, int height, bool extensionEnabled) : Mutter("g
 
     const std::string& rt = m_runtimeDir;
     std::string start = "gsettings set org.gnome.shell welcome-dialog-last-shown-version 999; ";
-    if (extensionEnabled)
-        start += "gsettings set org.gnome.shell enabled-extensions \"['" + std::string(kExtension) + "']\"; ";
+    start += "gsettings set org.gnome.shell enabled-extensions \"['" + std::string(kEvalHelper) + "'" +
+             (extensionEnabled ? ", '" + std::string(kExtension) + "'" : "") + "]\"; ";
     // Its pid is in the lock file of the X display it opens for XWayland.
     start += "echo $$ > " + rt + "/shell-pid; exec gnome-shell --wayland --headless --virtual-monitor " +
              std::to_string(width) + "x" + std::to_string(height) + " --wayland-display wayland-gnome";
@@ -70,6 +83,20 @@ void GnomeShell::enableExtension(bool enable) {
     run(asUser({"gnome-extensions", enable ? "enable" : "disable", kExtension}));
     if (!eventually([&] { return extensionRuns() == enable; }))
         throw std::runtime_error(std::string("the extension did not ") + (enable ? "start" : "stop"));
+}
+
+std::string GnomeShell::eval(const std::string& javascript) const {
+    const std::string reply =
+        run(asUser({"gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                    "--method", "org.gnome.Shell.Eval", javascript}));
+    // (true, 'JSON') or (false, 'the error')
+    const std::size_t open = reply.find('\''), close = reply.rfind('\'');
+    if (!reply.starts_with("(true,") || open == std::string::npos || close <= open)
+        throw std::runtime_error(
+            "the shell did not run " + javascript + ": " + reply + "; the helper: " +
+            run(asUser({"gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                        "--method", "org.gnome.Shell.Extensions.GetExtensionInfo", kEvalHelper})));
+    return reply.substr(open + 1, close - open - 1);
 }
 
 bool GnomeShell::extensionRuns() const {

@@ -26,8 +26,8 @@ function expect(condition, what) {
 }
 
 // A window's actor with its surface inside, as mutter shows an X window.
-function windowActor(wmClass, role, childSignals = GNOME_43) {
-    const actor = new Actor(new MetaWindow(wmClass, role), childSignals);
+function windowActor(wmClass, instance, childSignals = GNOME_43) {
+    const actor = new Actor(new MetaWindow(wmClass, instance), childSignals);
     actor.add_child(new Actor(null, childSignals));
     return actor;
 }
@@ -49,7 +49,7 @@ for (const [generation, signals] of [['43', GNOME_43], ['44', GNOME_44]]) {
         const wm = new WindowManager();
         const snow = new SnowWindows(wm, () => []);
         snow.enable();
-        const actor = windowActor('tivorel', 'snow', signals);
+        const actor = windowActor('tivorel', 'tivorel-snow', signals);
         wm.emit('map', actor);
         expect(reactiveOnes(actor) === 0, 'the snow took the pointer once mapped');
 
@@ -71,10 +71,10 @@ test('every other window is let be: not changed, not watched', () => {
     const snow = new SnowWindows(wm, () => []);
     snow.enable();
     const others = [
-        windowActor('tivorel', null),  // the rabbits, their tooltips
-        windowActor('tivorel', 'panel'),
-        windowActor('Firefox', 'snow'),
-        windowActor('snow', 'tivorel'),
+        windowActor('tivorel', 'tivorel'),  // the rabbits, their tooltips
+        windowActor('tivorel', null),
+        windowActor('Firefox', 'tivorel-snow'),
+        windowActor('tivorel-snow', 'tivorel'),
         windowActor(null, null),
         new Actor(null),  // no window of its own
     ];
@@ -89,7 +89,7 @@ test('every other window is let be: not changed, not watched', () => {
 
 test('the snow shown before the extension is found as it starts; nothing is held once it stops', () => {
     const wm = new WindowManager();
-    const before = windowActor('tivorel', 'snow');
+    const before = windowActor('tivorel', 'tivorel-snow');
     const rabbits = windowActor('tivorel', null);
     const snow = new SnowWindows(wm, () => [rabbits, before]);
     snow.enable();
@@ -98,14 +98,14 @@ test('the snow shown before the extension is found as it starts; nothing is held
     snow.disable();
 
     expect(wm.handlerCount === 0 && before.tree.every(a => a.handlerCount === 0), 'handlers left connected');
-    const later = windowActor('tivorel', 'snow');
+    const later = windowActor('tivorel', 'tivorel-snow');
     wm.emit('map', later);
     expect(reactiveOnes(later) === later.tree.length, 'a window was changed after the extension stopped');
 });
 
 test('nothing is done between signals: no timer looks again at the windows', () => {
     const wm = new WindowManager();
-    const window = new MetaWindow('tivorel', 'snow');
+    const window = new MetaWindow('tivorel', 'tivorel-snow');
     const actor = new Actor(window);
     let listed = 0;
     const snow = new SnowWindows(wm, () => {

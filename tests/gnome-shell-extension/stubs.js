@@ -35,9 +35,9 @@ var Emitter = class {
 };
 
 var MetaWindow = class {
-    constructor(wmClass, role) {
+    constructor(wmClass, instance) {
         this.wmClass = wmClass;
-        this.role = role;
+        this.instance = instance;
         this.asked = 0;
     }
 
@@ -46,9 +46,9 @@ var MetaWindow = class {
         return this.wmClass;
     }
 
-    get_role() {
+    get_wm_class_instance() {
         this.asked++;
-        return this.role;
+        return this.instance;
     }
 };
 
