@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# readme_steps.sh SOURCE_DIR EXPECTED_VERSION_LINE
-# Runs the README's install steps exactly as written, on a clean Debian 12
-# as a newcomer has it: a minimal root (debootstrap minbase, made once and
-# kept in /var/cache/tivorel/bookworm, each run on a fresh copy of it), a
-# user with sudo, and a copy of the source tree in their home. The steps are
+# readme_steps.sh SOURCE_DIR EXPECTED_VERSION_LINE [SUITE=bookworm]
+# Runs the README's install steps exactly as written, on a clean Debian
+# (12, bookworm, unless SUITE names another) as a newcomer has it: a minimal
+# root (debootstrap minbase, made once and kept in
+# /var/cache/tivorel/clean-SUITE, each run on a fresh copy of it), a user
+# with sudo, and a copy of the source tree in their home. The steps are
 # the README's sh blocks that follow an "<!-- install steps -->" line: the
 # Debian package first, then CMake alone. After each, the installed program
 # must answer --version with EXPECTED_VERSION_LINE.
 # Needs root. Exits 77 when it cannot make the root (no debootstrap, no
 # mirror, no mounts), so that the caller can skip it loudly.
 set -uo pipefail
-source_dir=$(realpath "$1") expected=$2
+source_dir=$(realpath "$1") expected=$2 suite=${3:-bookworm}
 scripts=$source_dir/scripts
 cache=/var/cache/tivorel
-pristine=$cache/bookworm
+pristine=$cache/clean-$suite
 # Downloaded packages are kept between runs, so a run downloads only what
 # changed since the last one.
-archives=$cache/bookworm-apt
+archives=$cache/clean-$suite-apt
 user=newcomer
 
 skip() {
@@ -24,7 +25,7 @@ skip() {
   exit 77
 }
 [ "$(id -u)" -eq 0 ] || skip "needs root (debootstrap, chroot, mount)"
-"$scripts/debian-root" make bookworm "$pristine" || skip "cannot make a Debian 12 root in $pristine"
+"$scripts/debian-root" make "$suite" "$pristine" || skip "cannot make a Debian $suite root in $pristine"
 
 steps=$(awk '
   /^<!-- install steps -->$/ { marked = 1; next }
@@ -35,7 +36,7 @@ steps=$(awk '
 blocks=$(grep -c '^# block ' <<<"$steps")
 [ "$blocks" -eq 2 ] || { echo "FAIL: the README has $blocks marked install blocks, expected 2"; exit 1; }
 
-root=$(mktemp -d "$cache/bookworm-run.XXXXXX")
+root=$(mktemp -d "$cache/clean-$suite-run.XXXXXX")
 log=$root.log
 cleanup() {
   "$scripts/debian-root" unmount "$root" &&
@@ -45,7 +46,7 @@ cleanup() {
 trap cleanup EXIT
 cp -a "$pristine/." "$root/" || skip "cannot copy $pristine"
 mkdir -p "$archives" "$root/var/cache/apt/archives"
-"$scripts/debian-root" mount "$root" || skip "cannot mount the Debian 12 root's file systems"
+"$scripts/debian-root" mount "$root" || skip "cannot mount the $suite root's file systems"
 mount --bind "$archives" "$root/var/cache/apt/archives" || skip "cannot mount $archives"
 
 in_root() { chroot "$root" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
@@ -65,7 +66,7 @@ failed() {
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends sudo &&
     in_root useradd --create-home --shell /bin/bash "$user" &&
     echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
-} >"$log" 2>&1 || failed "cannot set up the Debian 12 root"
+} >"$log" 2>&1 || failed "cannot set up the $suite root"
 tar -C "$source_dir" --exclude='./build*' --exclude=./.git --exclude=./Testing -cf - . |
   as_user tar -C "/home/$user" --one-top-level=tivorel -xf - || failed "cannot copy the source tree"
 
@@ -90,4 +91,4 @@ run_block 1 "the Debian package"
 check_version /usr/games/tivorel
 run_block 2 "CMake alone"
 check_version /usr/local/games/tivorel
-echo "readme_steps: the README's install steps build, package and install tivorel on Debian 12"
+echo "readme_steps: the README's install steps build, package and install tivorel on Debian $suite"
