@@ -26,9 +26,11 @@ hz=$(getconf CLK_TCK)
 export PATH=$PATH:/usr/games
 xsnow_options=(-noconfig -nomenu -nosanta -notrees -showbirds 0 -nometeors -stars 0 -moon 0 -aurora 0)
 
-# The tests' packages and the yardstick; without root, sudo or a mirror,
-# with what is there.
-"$(dirname "$0")/../scripts/deps" --bench >&2 ||
+# The tests' packages, and the yardstick when it is measured; without root,
+# sudo or a mirror, with what is there.
+packages=--tests
+[[ " $programs " != *" xsnow "* ]] || packages=--bench
+"$(dirname "$0")/../scripts/deps" "$packages" >&2 ||
     echo "could not install the benchmarks' packages: going on with what is installed" >&2
 if [[ " $programs " == *" xsnow "* ]] && ! command -v xsnow >/dev/null; then
     echo "xsnow is not installed: leaving it out" >&2
