@@ -9,7 +9,8 @@
 # Debian package first, then CMake alone. After each, the installed program
 # must answer --version with EXPECTED_VERSION_LINE.
 # Needs root. Exits 77 when it cannot make the root (no debootstrap, no
-# mirror, no mounts), so that the caller can skip it loudly.
+# mirror, no mounts), so that the caller can skip it loudly; any step of the
+# README's that stops fails it.
 set -uo pipefail
 source_dir=$(realpath "$1") expected=$2 suite=${3:-bookworm}
 scripts=$source_dir/scripts
@@ -60,13 +61,14 @@ failed() {
   exit 1
 }
 
-# A newcomer's machine: sudo, and a user allowed to use it.
+# A newcomer's machine: sudo, and a user allowed to use it. Where the mirror
+# cannot be reached, the root cannot be made either.
 {
   in_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends sudo &&
     in_root useradd --create-home --shell /bin/bash "$user" &&
     echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
-} >"$log" 2>&1 || failed "cannot set up the $suite root"
+} >"$log" 2>&1 || { tail -n 20 "$log" >&2; skip "cannot set up the $suite root"; }
 tar -C "$source_dir" --exclude='./build*' --exclude=./.git --exclude=./Testing -cf - . |
   as_user tar -C "/home/$user" --one-top-level=tivorel -xf - || failed "cannot copy the source tree"
 
