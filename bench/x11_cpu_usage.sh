@@ -24,8 +24,8 @@
 # side with DAMAGE, for tivorel's overlay, over 10 s after the CPU: counting
 # costs the server an event per drawn rectangle.
 #
-# xsnow is only a yardstick: this script installs it when it is missing
-# (as root, or through sudo) and skips it when it cannot.
+# xsnow is only a yardstick: `scripts/deps --bench` installs it (as root, or
+# through sudo), and it is left out when it cannot be.
 set -euo pipefail
 program=$(realpath "${1:?usage: $0 <tivorel binary> [runs] [warm-up seconds] [measure seconds] [size]}")
 runs=${2:-3}
@@ -40,15 +40,15 @@ hz=$(getconf CLK_TCK)
 export PATH=$PATH:/usr/games
 xsnow_options=(-noconfig -nomenu -nosanta -notrees -showbirds 0 -nometeors -stars 0 -moon 0 -aurora 0)
 
+# The tests' packages, and the yardstick when it is measured; without root,
+# sudo or a mirror, with what is there.
+packages=--tests
+[[ " $programs " != *" xsnow "* ]] || packages=--bench
+"$(dirname "$0")/../scripts/deps" "$packages" >&2 ||
+    echo "could not install the benchmarks' packages: going on with what is installed" >&2
 if [[ " $programs " == *" xsnow "* ]] && ! command -v xsnow >/dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
-    if ! { DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xsnow >/dev/null 2>&1 ||
-           { $sudo apt-get update -qq >/dev/null 2>&1 &&
-             DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xsnow >/dev/null 2>&1; }; }; then
-        echo "xsnow is not installed and could not be installed: measuring tivorel alone" >&2
-        programs=${programs//xsnow/}
-    fi
+    echo "xsnow is not installed: measuring tivorel alone" >&2
+    programs=${programs//xsnow/}
 fi
 if [[ " $programs " == *" baseline "* ]]; then
     baseline=$(realpath "${BASELINE:?PROGRAMS names baseline: set BASELINE to the older tivorel binary}")
