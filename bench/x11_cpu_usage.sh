@@ -11,7 +11,10 @@
 # Environment: DESKTOPS (default "composited openbox bare"; also "pcmanfm"
 # and "xfdesktop"), PROGRAMS (default "tivorel xsnow"; "none" measures the
 # desktop with no snow; "baseline" runs the tivorel binary that BASELINE
-# names, an older build to hold the new one against in the same runs),
+# names, an older build to hold the new one against in the same runs;
+# "tivorel@2" runs tivorel on a desktop that publishes a scale of 2 as a
+# HiDPI desktop does, `Xft.dpi: 192` in its resources: with size=3840x2160
+# it draws at the screen's pixels, beside "tivorel" at scale 1 and xsnow),
 # OVERLAY_UPDATES (the helper built as build/bench/overlay_updates),
 # ONE_AT_A_TIME, DRAG (1: through the measured seconds a window goes to and
 # fro across the snow, 10 pixels each 20 ms, as one a user drags over the
@@ -125,7 +128,11 @@ start() {
         sleep 3
     fi
     local app=0
-    if [ "$name" = tivorel ] || [ "$name" = baseline ]; then
+    if [[ "$name" == tivorel@* ]]; then
+        echo "Xft.dpi: $(awk -v s="${name#tivorel@}" 'BEGIN { print 96 * s }')" | DISPLAY=$display xrdb -merge
+        DISPLAY=$display "$program" >/dev/null 2>&1 &
+        app=$!
+    elif [ "$name" = tivorel ] || [ "$name" = baseline ]; then
         DISPLAY=$display "$([ "$name" = tivorel ] && echo "$program" || echo "$baseline")" >/dev/null 2>&1 &
         app=$!
     elif [ "$name" = xsnow ]; then
@@ -196,7 +203,7 @@ measure_together() {
         # the counter an event per drawn rectangle, work that would otherwise
         # be charged to tivorel's X server figure.
         local updates="- -"
-        if [ "$name" = tivorel ] || [ "$name" = baseline ]; then
+        if [[ "$name" == tivorel* ]] || [ "$name" = baseline ]; then
             updates=$(DISPLAY=$display "$updates_tool" "$app" "$count_seconds" 2>/dev/null || true)
             [ -n "$updates" ] || updates="- -"
         fi
