@@ -229,6 +229,8 @@ private:
     void raiseOurWindows();
     bool wmSupports(Atom hint);
     void sendToWindowManager(Window about, Atom message, const std::array<long, 5>& data);
+    bool buttonStillDown();
+    void cancelSystemMove();
 
     // x11_present.cpp
     bool makeImage(X11Window& w, int width, int height);
@@ -282,7 +284,10 @@ private:
     void onReparent(XEvent& e);
     void onProperty(XEvent& e);
     void onClientMessage(XEvent& e);
+    void pointerGrabbedAway();
     void reportPointer(HWND target, int rootX, int rootY);
+    std::uint64_t ownTimer() const;
+    void runOwnTimers();
 
     POINT toScreen(int rootX, int rootY) const { return {rootX - m_origin.x, rootY - m_origin.y}; }
 
@@ -323,7 +328,12 @@ private:
 
     // The pointer, as the core should see it.
     HWND m_grab = nullptr;   // our window pressed on with button 1, until release
+    Window m_systemMove = None;  // handed to the window manager's move loop, until the next press
     HWND m_under = nullptr;  // our window under the pointer, from crossing events
+    // A grab by someone else took the pointer over m_under: when it counts
+    // as gone unless the grab ends first (see onCrossing), and where it was.
+    std::uint64_t m_grabbedAwayAt = 0;
+    POINT m_grabbedAwayPoint{};
 
     BrowserLauncher m_browser;
 };

@@ -18,6 +18,7 @@ namespace {
 constexpr long kMotifHintsDecorations = 1L << 1;  // the decorations field is set
 constexpr long kMotifDecorationsNone = 0;
 constexpr long kNetWmMoveResizeMove = 8;    // _NET_WM_MOVERESIZE_MOVE
+constexpr long kNetWmMoveResizeCancel = 11; // _NET_WM_MOVERESIZE_CANCEL
 constexpr long kEwmhSourceApplication = 1;  // a request from a normal application
 
 }  // namespace
@@ -160,7 +161,11 @@ void X11Backend::destroyWindow(WindowRecord& record) {
     if (!record.backend) return;
     X11Window& w = part(record);
     if (m_grab == record.hwnd) m_grab = nullptr;
-    if (m_under == record.hwnd) m_under = nullptr;
+    if (m_under == record.hwnd) {
+        m_under = nullptr;
+        m_grabbedAwayAt = 0;
+    }
+    if (m_systemMove == w.id) m_systemMove = None;
     leaveDesktop(w);
     freeImage(w);
     XDeleteContext(m_display, w.id, m_records);
@@ -216,18 +221,52 @@ bool X11Backend::wmSupports(Atom hint) {
 }
 
 // The window manager's own move loop, where it offers one: it moves the
-// frame smoothly and keeps the window within its rules. Our implicit grab
-// from the button press must go first, or the manager cannot grab.
+// frame smoothly and keeps the window within its rules. It ends the move
+// when the button comes up, so it gets the move only while the button is
+// still down: a quick click may have been released already, and a move
+// begun after the release would follow the pointer with no button held.
+// Our implicit grab from the button press must go first, or the manager
+// cannot grab.
 bool X11Backend::beginSystemMove(WindowRecord& record, POINT screenPoint) {
     const X11Window& w = part(record);
     if (w.overrideRedirect || !m_wmRunning || !wmSupports(m_atoms.netWmMoveresize)) return false;
+    if (!buttonStillDown()) return false;  // the core's move ends with the release on its way
     XUngrabPointer(m_display, CurrentTime);
     m_grab = nullptr;
 
     sendToWindowManager(w.id, m_atoms.netWmMoveresize,
                         {screenPoint.x + m_origin.x, screenPoint.y + m_origin.y, kNetWmMoveResizeMove, Button1,
                          kEwmhSourceApplication});
+    m_systemMove = w.id;
     return true;
+}
+
+// The release came to us, not to the window manager's grab: the button
+// went up before the manager could take the pointer, and the move it may
+// start now would never see the release.
+void X11Backend::cancelSystemMove() {
+    sendToWindowManager(m_systemMove, m_atoms.netWmMoveresize, {0, 0, kNetWmMoveResizeCancel, Button1,
+                                                                kEwmhSourceApplication});
+    m_systemMove = None;
+}
+
+// Button 1 is down on the server now, and its release is not among the
+// events read but not yet handled.
+bool X11Backend::buttonStillDown() {
+    // The predicate looks at each queued event and takes none of them.
+    bool released = false;
+    const auto seeRelease = [](Display*, XEvent* e, XPointer seen) -> Bool {
+        if (e->type == ButtonRelease && e->xbutton.button == Button1) *reinterpret_cast<bool*>(seen) = true;
+        return False;
+    };
+    XEvent unused;
+    XCheckIfEvent(m_display, &unused, seeRelease, reinterpret_cast<XPointer>(&released));
+    if (released) return false;
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned int mask = 0;
+    XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return (mask & Button1Mask) != 0;
 }
 
 }  // namespace platform::x11
