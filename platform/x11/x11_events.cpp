@@ -113,6 +113,7 @@ void X11Backend::onMotion(XEvent& e) {
     }
     const WindowRecord* w = recordOf(e.xmotion.window);
     if (!w) return;
+    if (m_pendingMove.window != None) handOverMove(e.xmotion.x_root, e.xmotion.y_root);
     reportPointer(m_grab ? m_grab : w->hwnd, e.xmotion.x_root, e.xmotion.y_root);
 }
 
@@ -155,15 +156,18 @@ void X11Backend::onButton(XEvent& e) {
     if (e.type == ButtonPress) {
         m_grabbedAwayAt = 0;  // the grab that took the pointer has given it back
         m_systemMove = None;  // a move handed over before has ended, one way or the other
+        m_pendingMove = {};
         m_grab = w->hwnd;
         input::buttonChanged(m_grab, true, at, now());
         return;
     }
-    if (m_systemMove != None) {
+    if (m_pendingMove.window != None || m_systemMove != None) {
         // The core gave the button to the window manager's move: this
-        // release ends that move, and is no click of ours.
-        cancelSystemMove();
-        if (m_under) reportPointer(m_under, b.x_root, b.y_root);
+        // release ends that move, or the click that never became one.
+        if (m_systemMove != None) cancelSystemMove();
+        m_pendingMove = {};
+        m_grab = nullptr;
+        reportPointer(m_under, b.x_root, b.y_root);
         return;
     }
     const HWND target = m_grab ? m_grab : w->hwnd;

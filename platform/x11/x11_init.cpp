@@ -110,6 +110,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         cmSelection.c_str(),
         "WM_PROTOCOLS",
         "WM_DELETE_WINDOW",
+        "WM_TAKE_FOCUS",
         "_MUTTER_VERSION",
         "_XWAYLAND_ALLOW_COMMITS",
     };
@@ -136,6 +137,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         &m_atoms.netWmCm,
         &m_atoms.wmProtocols,
         &m_atoms.wmDeleteWindow,
+        &m_atoms.wmTakeFocus,
         &m_atoms.mutterVersion,
         &m_atoms.xwaylandAllowCommits,
     };

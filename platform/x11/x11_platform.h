@@ -129,6 +129,7 @@ struct Atoms {
     Atom netWmCm;  // _NET_WM_CM_S<screen>: owned by the running compositor
     Atom wmProtocols;
     Atom wmDeleteWindow;
+    Atom wmTakeFocus;
     Atom mutterVersion;  // on the window that names the manager, where mutter is one
     Atom xwaylandAllowCommits;
 };
@@ -230,6 +231,7 @@ private:
     bool wmSupports(Atom hint);
     void sendToWindowManager(Window about, Atom message, const std::array<long, 5>& data);
     bool buttonStillDown();
+    void handOverMove(int rootX, int rootY);
     void cancelSystemMove();
 
     // x11_present.cpp
@@ -328,6 +330,13 @@ private:
 
     // The pointer, as the core should see it.
     HWND m_grab = nullptr;   // our window pressed on with button 1, until release
+    // A move for the window manager, asked for by the core while the button
+    // is down, until the pointer has been dragged (see beginSystemMove).
+    struct PendingMove {
+        Window window = None;
+        POINT from{};  // root coordinates of the press
+    };
+    PendingMove m_pendingMove;
     Window m_systemMove = None;  // handed to the window manager's move loop, until the next press
     HWND m_under = nullptr;  // our window under the pointer, from crossing events
     // A grab by someone else took the pointer over m_under: when it counts

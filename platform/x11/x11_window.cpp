@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <memory>
 
@@ -20,6 +21,7 @@ constexpr long kMotifDecorationsNone = 0;
 constexpr long kNetWmMoveResizeMove = 8;    // _NET_WM_MOVERESIZE_MOVE
 constexpr long kNetWmMoveResizeCancel = 11; // _NET_WM_MOVERESIZE_CANCEL
 constexpr long kEwmhSourceApplication = 1;  // a request from a normal application
+constexpr int kDragSlop = 2;                // half of the 4 x 4 px square a press may wander in
 
 }  // namespace
 
@@ -141,7 +143,12 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
 
     // Closing from the window manager (a window menu, a close key) asks the
     // program to close the window, as a system menu's Close would.
-    XSetWMProtocols(m_display, w->id, &m_atoms.wmDeleteWindow, 1);
+    // WM_TAKE_FOCUS with the input hint False is the focus model of a window
+    // that takes the focus itself when it wants it: window managers that
+    // focus every window clicked whatever its input hint (i3) offer it the
+    // focus with that message instead, and ours never takes it.
+    Atom protocols[] = {m_atoms.wmDeleteWindow, m_atoms.wmTakeFocus};
+    XSetWMProtocols(m_display, w->id, protocols, 2);
 
     // An owned window stays above its owner and goes where it goes.
     if (owner) XSetTransientForHint(m_display, w->id, static_cast<const X11Window&>(*owner->backend).id);
@@ -166,6 +173,7 @@ void X11Backend::destroyWindow(WindowRecord& record) {
         m_grabbedAwayAt = 0;
     }
     if (m_systemMove == w.id) m_systemMove = None;
+    if (m_pendingMove.window == w.id) m_pendingMove = {};
     leaveDesktop(w);
     freeImage(w);
     XDeleteContext(m_display, w.id, m_records);
@@ -222,23 +230,33 @@ bool X11Backend::wmSupports(Atom hint) {
 
 // The window manager's own move loop, where it offers one: it moves the
 // frame smoothly and keeps the window within its rules. It ends the move
-// when the button comes up, so it gets the move only while the button is
-// still down: a quick click may have been released already, and a move
-// begun after the release would follow the pointer with no button held.
-// Our implicit grab from the button press must go first, or the manager
-// cannot grab.
+// when the button comes up, but a move begun after the release (a quick
+// click's release is often on its way already) would follow the pointer
+// with no button held until Escape. So the manager gets the move as
+// toolkits hand it over: once the pointer has been dragged a little with
+// the button still down (see handOverMove). A click starts no move at all.
 bool X11Backend::beginSystemMove(WindowRecord& record, POINT screenPoint) {
     const X11Window& w = part(record);
     if (w.overrideRedirect || !m_wmRunning || !wmSupports(m_atoms.netWmMoveresize)) return false;
     if (!buttonStillDown()) return false;  // the core's move ends with the release on its way
+    m_pendingMove = {w.id, {screenPoint.x + m_origin.x, screenPoint.y + m_origin.y}};
+    return true;
+}
+
+// The pointer is at (rootX, rootY) with the button down since the move was
+// asked for. The move starts where the button went down, so the window
+// catches up with the pointer. Our implicit grab from the button press must
+// go first, or the manager cannot grab.
+void X11Backend::handOverMove(int rootX, int rootY) {
+    const POINT from = m_pendingMove.from;
+    if (std::abs(rootX - from.x) <= kDragSlop && std::abs(rootY - from.y) <= kDragSlop) return;
+    if (!buttonStillDown()) return;  // its release, on the way, ends the click
     XUngrabPointer(m_display, CurrentTime);
     m_grab = nullptr;
-
-    sendToWindowManager(w.id, m_atoms.netWmMoveresize,
-                        {screenPoint.x + m_origin.x, screenPoint.y + m_origin.y, kNetWmMoveResizeMove, Button1,
-                         kEwmhSourceApplication});
-    m_systemMove = w.id;
-    return true;
+    sendToWindowManager(m_pendingMove.window, m_atoms.netWmMoveresize,
+                        {from.x, from.y, kNetWmMoveResizeMove, Button1, kEwmhSourceApplication});
+    m_systemMove = m_pendingMove.window;
+    m_pendingMove = {};
 }
 
 // The release came to us, not to the window manager's grab: the button
