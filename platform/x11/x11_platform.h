@@ -125,6 +125,8 @@ struct Atoms {
     Atom netSupported;
     Atom netWmMoveresize;
     Atom netWorkarea;
+    Atom netWmStrut;
+    Atom netWmStrutPartial;
     Atom netCurrentDesktop;
     Atom netWmCm;  // _NET_WM_CM_S<screen>: owned by the running compositor
     Atom wmProtocols;
@@ -174,6 +176,15 @@ void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count);
 void putStraightPixels(Display* display, Drawable to, GC gc, const std::uint32_t* pixels, int stride, int rows,
                        XRectangle part, int toX, int toY);
 
+// A dock's reserved space, as _NET_WM_STRUT_PARTIAL gives it: the widths
+// taken from the root's left, right, top and bottom edges, then the span
+// along each edge (first and last pixel) in the same order.
+using Strut = std::array<long, 12>;
+// The part of `monitor` (root coordinates) that the docks' struts leave
+// free, on a root of `root` pixels; the whole monitor when they would
+// leave nothing.
+RECT freeOfStruts(RECT monitor, SIZE root, const std::vector<Strut>& struts);
+
 // What the cut flake pictures may take of our memory.
 inline constexpr std::size_t kCutPicturesBudget = 16u << 20;
 
@@ -218,6 +229,8 @@ private:
 
     // x11_monitor.cpp
     RECT primaryMonitor();  // root coordinates
+    std::vector<Strut> dockStruts();
+    void findStruts(Window window, int depth, std::vector<Strut>& struts);
     bool insideWayland();
     bool inputShapesLostOnCommit();
     void onScreenChange(XEvent& e);
