@@ -274,6 +274,7 @@ void X11Backend::onProperty(XEvent& e) {
     if (e.xproperty.window != m_root) return;
     if (e.xproperty.atom == m_atoms.netSupportingWmCheck) {
         m_wmRunning = windowManagerRunning();
+        m_wmKeepsAbove = m_wmRunning && wmSupports(m_atoms.netWmStateAbove);
         m_inputLostOnCommit = inputShapesLostOnCommit();
     }
     // The window manager's list of windows changed: a desktop window may

@@ -170,6 +170,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     // snow on it where a window left.
     XSelectInput(m_display, m_root, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask | ExposureMask);
     m_wmRunning = windowManagerRunning();
+    m_wmKeepsAbove = m_wmRunning && wmSupports(m_atoms.netWmStateAbove);
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
     m_insideWayland = insideWayland();
     m_inputLostOnCommit = inputShapesLostOnCommit();

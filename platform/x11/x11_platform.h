@@ -319,6 +319,7 @@ private:
     bool m_hasComposite = false;      // with DAMAGE: a desktop window can be covered
     int m_damageEvent = 0;
     bool m_wmRunning = false;                 // refreshed when _NET_SUPPORTING_WM_CHECK changes
+    bool m_wmKeepsAbove = false;              // it offers _NET_WM_STATE_ABOVE; refreshed with m_wmRunning
     bool m_compositing = false;               // a compositing manager blends our alpha
     bool m_insideWayland = false;             // the server is XWayland: a Wayland compositor manages
     bool m_inputLostOnCommit = false;         // mutter resets our input shapes on each update (see nudgeInputShape)

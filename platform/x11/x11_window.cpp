@@ -81,8 +81,11 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // Under XWayland all of ours do: a Wayland compositor places XWayland's
     // managed windows by its own rules (sway centres them, and centres them
     // again on every move), while it shows unmanaged ones where they ask,
-    // above every managed window.
-    w->overrideRedirect = record.tooltip || record.clickThrough || !m_wmRunning || m_insideWayland;
+    // above every managed window. So do windows that stay on top where the
+    // window manager cannot keep a window above the others (i3 raises the
+    // window that opened or was clicked last).
+    w->overrideRedirect = record.tooltip || record.clickThrough || !m_wmRunning || m_insideWayland ||
+                          (record.topmost && !m_wmKeepsAbove);
 
     XSetWindowAttributes attributes{};
     attributes.colormap = m_colormap;
