@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
+#include "mascot_places.h"
 #include "tivorel_site_url.h"
 #include "x_desktop.h"
 
@@ -22,12 +25,6 @@ namespace e2e {
 namespace {
 
 constexpr std::uint32_t kGreen = 0x00ff00;
-
-// Panel icons, in the mascot's client coordinates (centres of their boxes).
-constexpr int kIconY = 14;
-constexpr int kForumIconX = 347;
-constexpr int kHomeIconX = 367;
-constexpr int kCloseIconX = 387;
 
 // Share of green pixels in a part of the screen.
 double greenShare(const Desktop& desktop, Rect part) {
@@ -318,6 +315,45 @@ INSTANTIATE_TEST_SUITE_P(Desktops, TivorelOnX,
                                            Session::OpenboxComposited, Session::KWin, Session::I3, Session::Marco,
                                            Session::Sway),
                          [](const auto& info) { return sessionName(info.param); });
+
+// Another program's grab takes the pointer from the rabbits although it
+// has not moved. A window manager's click grab lasts a moment and must
+// leave the panel up for the press it gives back; a longer one (a menu, a
+// move) counts as the pointer gone until it ends.
+TEST(TivorelUnderAGrab, AMomentsGrabKeepsThePanelALongerOneHidesItUntilItEnds) {
+    Desktop desktop(Session::Bare);
+    desktop.setRootBackground(kGreen);
+    desktop.startProgram();
+    Window mascot = None;
+    ASSERT_TRUE(eventually([&] { return (mascot = desktop.findProgramWindow(400, 240)) != None; }))
+        << desktop.programErrors();
+    const Rect m = desktop.rootRect(mascot);
+    const auto panelShown = [&] { return greenShare(desktop, {m.x + 2, m.y + 2, 24, 24}) == 0.0; };
+    const Point rabbit = rabbitPoint(m);
+    desktop.movePointer(rabbit.x, rabbit.y);
+    ASSERT_TRUE(eventually(panelShown)) << "the hover panel did not show";
+
+    Display* d = desktop.display();
+    const auto grab = [&] {
+        ASSERT_EQ(XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                               CurrentTime),
+                  GrabSuccess);
+        XSync(d, False);
+    };
+    const auto ungrab = [&] {
+        XUngrabPointer(d, CurrentTime);
+        XSync(d, False);
+    };
+    grab();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ungrab();
+    EXPECT_FALSE(eventually([&] { return !panelShown(); }, 1000)) << "a moment's grab took the panel down";
+
+    grab();
+    EXPECT_TRUE(eventually([&] { return !panelShown(); }, 3000)) << "the panel stayed under a lasting grab";
+    ungrab();
+    EXPECT_TRUE(eventually(panelShown, 3000)) << "the panel did not come back once the grab ended";
+}
 
 // A native Wayland window that opens after the program (sway tiles it over
 // the whole output): the rabbits and the snow show above it.
