@@ -1,7 +1,7 @@
 // The primary monitor (XRandR) and the part of it that panels leave free
 // (_NET_WORKAREA, published by the window manager, else the docks' own
-// struts); whether the X server is
-// XWayland, inside a Wayland session, and under which compositor.
+// struts); whether the X server is XWayland, inside a Wayland session, and
+// under which compositor.
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -147,8 +147,8 @@ RECT X11Backend::workArea() {
     } else {
         // Window managers that publish no work area (i3) still leave their
         // docks' reserved space to them.
-        area = freeOfStruts(area, {DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)},
-                            dockStruts());
+        area =
+            freeOfStruts(area, {DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)}, dockStruts());
     }
     return {area.left - m_origin.x, area.top - m_origin.y, area.right - m_origin.x, area.bottom - m_origin.y};
 }
@@ -174,8 +174,8 @@ void X11Backend::findStruts(Window window, int depth, std::vector<Strut>& struts
         strut = readProperty32(window, m_atoms.netWmStrut, XA_CARDINAL, 4);
         if (strut.size() == 4) {
             constexpr long kWholeEdge = LONG_MAX;
-            struts.push_back({strut[0], strut[1], strut[2], strut[3], 0, kWholeEdge, 0, kWholeEdge, 0, kWholeEdge, 0,
-                              kWholeEdge});
+            struts.push_back(
+                {strut[0], strut[1], strut[2], strut[3], 0, kWholeEdge, 0, kWholeEdge, 0, kWholeEdge, 0, kWholeEdge});
             return;
         }
     }

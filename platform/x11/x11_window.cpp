@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <memory>
 
 #include "x11/x11_platform.h"
@@ -19,7 +19,7 @@ namespace {
 constexpr long kMotifHintsDecorations = 1L << 1;  // the decorations field is set
 constexpr long kMotifDecorationsNone = 0;
 constexpr long kNetWmMoveResizeMove = 8;    // _NET_WM_MOVERESIZE_MOVE
-constexpr long kNetWmMoveResizeCancel = 11; // _NET_WM_MOVERESIZE_CANCEL
+constexpr long kNetWmMoveResizeCancel = 11;  // _NET_WM_MOVERESIZE_CANCEL
 constexpr long kEwmhSourceApplication = 1;  // a request from a normal application
 constexpr int kDragSlop = 2;                // half of the 4 x 4 px square a press may wander in
 
@@ -84,8 +84,8 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // above every managed window. So do windows that stay on top where the
     // window manager cannot keep a window above the others (i3 raises the
     // window that opened or was clicked last).
-    w->overrideRedirect = record.tooltip || record.clickThrough || !m_wmRunning || m_insideWayland ||
-                          (record.topmost && !m_wmKeepsAbove);
+    w->overrideRedirect =
+        record.tooltip || record.clickThrough || !m_wmRunning || m_insideWayland || (record.topmost && !m_wmKeepsAbove);
 
     XSetWindowAttributes attributes{};
     attributes.colormap = m_colormap;
@@ -266,8 +266,8 @@ void X11Backend::handOverMove(int rootX, int rootY) {
 // went up before the manager could take the pointer, and the move it may
 // start now would never see the release.
 void X11Backend::cancelSystemMove() {
-    sendToWindowManager(m_systemMove, m_atoms.netWmMoveresize, {0, 0, kNetWmMoveResizeCancel, Button1,
-                                                                kEwmhSourceApplication});
+    sendToWindowManager(m_systemMove, m_atoms.netWmMoveresize,
+                        {0, 0, kNetWmMoveResizeCancel, Button1, kEwmhSourceApplication});
     m_systemMove = None;
 }
 

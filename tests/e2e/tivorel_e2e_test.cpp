@@ -335,9 +335,9 @@ TEST(TivorelUnderAGrab, AMomentsGrabKeepsThePanelALongerOneHidesItUntilItEnds) {
 
     Display* d = desktop.display();
     const auto grab = [&] {
-        ASSERT_EQ(XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync, None, None,
-                               CurrentTime),
-                  GrabSuccess);
+        ASSERT_EQ(
+            XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+            GrabSuccess);
         XSync(d, False);
     };
     const auto ungrab = [&] {

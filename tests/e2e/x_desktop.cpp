@@ -211,7 +211,7 @@ void Desktop::startWindowManager(Session session) {
     if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
     m_home = dir;
     const std::vector<std::string> env{
-        "DISPLAY=" + m_name, "HOME=" + m_home,  "XDG_CONFIG_HOME=",          "XDG_DATA_HOME=",
+        "DISPLAY=" + m_name, "HOME=" + m_home,       "XDG_CONFIG_HOME=",          "XDG_DATA_HOME=",
         "XDG_CACHE_HOME=",   "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS=", "NO_AT_BRIDGE=1"};
     std::vector<std::string> argv;
     switch (session) {
@@ -352,9 +352,9 @@ Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
             }
             return eventually(placed, m_sway ? 1000 : 8000);
         }))
-        throw std::runtime_error("the solid window did not show where asked, but at " +
-                                 std::to_string(rootRect(w).x) + ", " + std::to_string(rootRect(w).y) + " (" +
-                                 std::to_string(rootRect(w).width) + " x " + std::to_string(rootRect(w).height) + ")");
+        throw std::runtime_error("the solid window did not show where asked, but at " + std::to_string(rootRect(w).x) +
+                                 ", " + std::to_string(rootRect(w).y) + " (" + std::to_string(rootRect(w).width) +
+                                 " x " + std::to_string(rootRect(w).height) + ")");
     return w;
 }
 
