@@ -106,10 +106,13 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         "_NET_SUPPORTED",
         "_NET_WM_MOVERESIZE",
         "_NET_WORKAREA",
+        "_NET_WM_STRUT",
+        "_NET_WM_STRUT_PARTIAL",
         "_NET_CURRENT_DESKTOP",
         cmSelection.c_str(),
         "WM_PROTOCOLS",
         "WM_DELETE_WINDOW",
+        "WM_TAKE_FOCUS",
         "_MUTTER_VERSION",
         "_XWAYLAND_ALLOW_COMMITS",
     };
@@ -132,10 +135,13 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         &m_atoms.netSupported,
         &m_atoms.netWmMoveresize,
         &m_atoms.netWorkarea,
+        &m_atoms.netWmStrut,
+        &m_atoms.netWmStrutPartial,
         &m_atoms.netCurrentDesktop,
         &m_atoms.netWmCm,
         &m_atoms.wmProtocols,
         &m_atoms.wmDeleteWindow,
+        &m_atoms.wmTakeFocus,
         &m_atoms.mutterVersion,
         &m_atoms.xwaylandAllowCommits,
     };
@@ -164,6 +170,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     // snow on it where a window left.
     XSelectInput(m_display, m_root, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask | ExposureMask);
     m_wmRunning = windowManagerRunning();
+    m_wmKeepsAbove = m_wmRunning && wmSupports(m_atoms.netWmStateAbove);
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
     m_insideWayland = insideWayland();
     m_inputLostOnCommit = inputShapesLostOnCommit();

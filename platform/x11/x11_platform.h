@@ -125,10 +125,13 @@ struct Atoms {
     Atom netSupported;
     Atom netWmMoveresize;
     Atom netWorkarea;
+    Atom netWmStrut;
+    Atom netWmStrutPartial;
     Atom netCurrentDesktop;
     Atom netWmCm;  // _NET_WM_CM_S<screen>: owned by the running compositor
     Atom wmProtocols;
     Atom wmDeleteWindow;
+    Atom wmTakeFocus;
     Atom mutterVersion;  // on the window that names the manager, where mutter is one
     Atom xwaylandAllowCommits;
 };
@@ -172,6 +175,15 @@ void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count);
 // `stride` pixels a row) at (toX, toY) of a drawable of the screen's depth.
 void putStraightPixels(Display* display, Drawable to, GC gc, const std::uint32_t* pixels, int stride, int rows,
                        XRectangle part, int toX, int toY);
+
+// A dock's reserved space, as _NET_WM_STRUT_PARTIAL gives it: the widths
+// taken from the root's left, right, top and bottom edges, then the span
+// along each edge (first and last pixel) in the same order.
+using Strut = std::array<long, 12>;
+// The part of `monitor` (root coordinates) that the docks' struts leave
+// free, on a root of `root` pixels; the whole monitor when they would
+// leave nothing.
+RECT freeOfStruts(RECT monitor, SIZE root, const std::vector<Strut>& struts);
 
 // What the cut flake pictures may take of our memory.
 inline constexpr std::size_t kCutPicturesBudget = 16u << 20;
@@ -217,6 +229,8 @@ private:
 
     // x11_monitor.cpp
     RECT primaryMonitor();  // root coordinates
+    std::vector<Strut> dockStruts();
+    void findStruts(Window window, int depth, std::vector<Strut>& struts);
     bool insideWayland();
     bool inputShapesLostOnCommit();
     void onScreenChange(XEvent& e);
@@ -229,6 +243,9 @@ private:
     void raiseOurWindows();
     bool wmSupports(Atom hint);
     void sendToWindowManager(Window about, Atom message, const std::array<long, 5>& data);
+    bool buttonStillDown();
+    void handOverMove(int rootX, int rootY);
+    void cancelSystemMove();
 
     // x11_present.cpp
     bool makeImage(X11Window& w, int width, int height);
@@ -282,7 +299,10 @@ private:
     void onReparent(XEvent& e);
     void onProperty(XEvent& e);
     void onClientMessage(XEvent& e);
+    void pointerGrabbedAway();
     void reportPointer(HWND target, int rootX, int rootY);
+    std::uint64_t ownTimer() const;
+    void runOwnTimers();
 
     POINT toScreen(int rootX, int rootY) const { return {rootX - m_origin.x, rootY - m_origin.y}; }
 
@@ -299,6 +319,7 @@ private:
     bool m_hasComposite = false;      // with DAMAGE: a desktop window can be covered
     int m_damageEvent = 0;
     bool m_wmRunning = false;                 // refreshed when _NET_SUPPORTING_WM_CHECK changes
+    bool m_wmKeepsAbove = false;              // it offers _NET_WM_STATE_ABOVE; refreshed with m_wmRunning
     bool m_compositing = false;               // a compositing manager blends our alpha
     bool m_insideWayland = false;             // the server is XWayland: a Wayland compositor manages
     bool m_inputLostOnCommit = false;         // mutter resets our input shapes on each update (see nudgeInputShape)
@@ -323,7 +344,19 @@ private:
 
     // The pointer, as the core should see it.
     HWND m_grab = nullptr;   // our window pressed on with button 1, until release
+    // A move for the window manager, asked for by the core while the button
+    // is down, until the pointer has been dragged (see beginSystemMove).
+    struct PendingMove {
+        Window window = None;
+        POINT from{};  // root coordinates of the press
+    };
+    PendingMove m_pendingMove;
+    Window m_systemMove = None;  // handed to the window manager's move loop, until the next press
     HWND m_under = nullptr;  // our window under the pointer, from crossing events
+    // A grab by someone else took the pointer over m_under: when it counts
+    // as gone unless the grab ends first (see onCrossing), and where it was.
+    std::uint64_t m_grabbedAwayAt = 0;
+    POINT m_grabbedAwayPoint{};
 
     BrowserLauncher m_browser;
 };

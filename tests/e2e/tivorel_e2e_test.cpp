@@ -1,19 +1,23 @@
 // The tivorel program on a real X server: bare (with and without shared
-// memory), under openbox, under openbox with a compositing manager, and as
-// an XWayland client of sway. On the X servers a panel of Desktop::kPanel
-// pixels takes the bottom of the screen; sway's output has no panel. The
-// mascot belongs at the bottom-right of what is left.
+// memory), under openbox, under openbox with a compositing manager, under
+// kwin_x11, i3 and marco, and as an XWayland client of sway. On the X
+// servers a panel (or i3's i3bar) takes the bottom of the screen; sway's
+// output has no panel. The mascot belongs at the bottom-right of what is
+// left.
 #include <dirent.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
+#include "mascot_places.h"
 #include "tivorel_site_url.h"
 #include "x_desktop.h"
 
@@ -21,12 +25,6 @@ namespace e2e {
 namespace {
 
 constexpr std::uint32_t kGreen = 0x00ff00;
-
-// Panel icons, in the mascot's client coordinates (centres of their boxes).
-constexpr int kIconY = 14;
-constexpr int kForumIconX = 347;
-constexpr int kHomeIconX = 367;
-constexpr int kCloseIconX = 387;
 
 // Share of green pixels in a part of the screen.
 double greenShare(const Desktop& desktop, Rect part) {
@@ -116,8 +114,8 @@ protected:
         ASSERT_TRUE(eventually([&] { return panelShown(); })) << "the hover panel did not show";
     }
     bool tooltipShown(const std::string& text) { return desktop->findProgramWindow(text) != None; }
-    // A compositor blends our windows' alpha: xcompmgr, or the Wayland one.
-    bool composited() const { return GetParam() == Session::OpenboxComposited || GetParam() == Session::Sway; }
+    bool composited() const { return desktop->composited(); }
+    Point mascotCorner() const { return {desktop->rootRect(mascot).x, desktop->rootRect(mascot).y}; }
 
     std::unique_ptr<Desktop> desktop;
     Window mascot = None;
@@ -212,21 +210,67 @@ TEST_P(TivorelOnX, HoverShowsThePanelAndTheIconsTooltips) {
     EXPECT_TRUE(eventually([&] { return cornerClear() && !tooltipShown("退出本程序"); }));
 }
 
+// A window manager's click grab (kwin_x11's, icewm's, fluxbox's) comes
+// between the pointer resting on an icon and the press: each click, a
+// person's or a tap's, still reaches the icon under the pointer.
 TEST_P(TivorelOnX, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
     hoverAt(rabbitPoint());
-    moveToIcon(kForumIconX);
-    desktop->click();
-    moveToIcon(kHomeIconX);
-    desktop->click();
-    EXPECT_TRUE(eventually([&] { return desktop->openedUrls().size() == 2; }));
-    EXPECT_EQ(desktop->openedUrls(), (std::vector<std::string>{TIVOREL_SITE_URL, TIVOREL_SITE_URL}));
+    std::size_t opened = 0;
+    for (const bool instant : {false, true}) {
+        for (const int icon : {kForumIconX, kHomeIconX}) {
+            moveToIcon(icon);
+            instant ? desktop->instantClick() : desktop->personsClick();
+            ++opened;
+            EXPECT_TRUE(eventually([&] { return desktop->openedUrls().size() == opened; }, 3000))
+                << (instant ? "an instant click" : "a person's click") << " on the icon at " << icon
+                << " opened nothing";
+            opened = desktop->openedUrls().size();
+        }
+    }
+    EXPECT_EQ(desktop->openedUrls(), std::vector<std::string>(4, TIVOREL_SITE_URL));
     EXPECT_TRUE(eventually([&] { return zombieChildren(desktop->program().pid()) == 0; })) << "xdg-open was not reaped";
 
     moveToIcon(kCloseIconX);
-    desktop->click();
+    desktop->personsClick();
     EXPECT_EQ(desktop->program().waitExit(5000), 0);
     EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
     EXPECT_EQ(desktop->programErrors(), "");
+}
+
+TEST_P(TivorelOnX, AnInstantClickOnTheCrossEndsTheProgram) {
+    hoverAt(rabbitPoint());
+    moveToIcon(kCloseIconX);
+    desktop->instantClick();
+    EXPECT_EQ(desktop->program().waitExit(5000), 0);
+    EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
+}
+
+// A click is no drag: a quick tap's release may come before the window
+// manager could take the move over, and a move that missed it would follow
+// the pointer with no button held.
+TEST_P(TivorelOnX, InstantClicksOnARabbitLeaveNoMoveRunning) {
+    const Point home = mascotCorner();
+    const Point rabbit = rabbitPoint();
+    for (int click = 0; click < 5; ++click) {
+        moveTo(rabbit.x, rabbit.y);
+        desktop->instantClick();
+        moveTo(rabbit.x - 60, rabbit.y - 40);  // still over the green window
+        EXPECT_FALSE(eventually([&] { return mascotCorner() != home; }, 400))
+            << "click " << click << ": the mascot follows the pointer to " << mascotCorner().x << ", "
+            << mascotCorner().y;
+        if (mascotCorner() != home) return;  // the next clicks would land elsewhere
+    }
+}
+
+// Nothing of the program reads the keyboard: the window the user types in
+// keeps the focus when a rabbit is clicked.
+TEST_P(TivorelOnX, ClickingARabbitLeavesTheFocusWhereItWas) {
+    desktop->focus(under);
+    const Point rabbit = rabbitPoint();
+    moveTo(rabbit.x, rabbit.y);
+    desktop->personsClick();
+    EXPECT_FALSE(eventually([&] { return desktop->focused() != under; }, 1000))
+        << "the focus went to window " << desktop->focused();
 }
 
 // What a window manager sends when the user closes a window from its menu or a key.
@@ -268,8 +312,48 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TivorelOnX,
                          ::testing::Values(Session::Bare, Session::BareWithoutShm, Session::Openbox,
-                                           Session::OpenboxComposited, Session::Sway),
+                                           Session::OpenboxComposited, Session::KWin, Session::I3, Session::Marco,
+                                           Session::Sway),
                          [](const auto& info) { return sessionName(info.param); });
+
+// Another program's grab takes the pointer from the rabbits although it
+// has not moved. A window manager's click grab lasts a moment and must
+// leave the panel up for the press it gives back; a longer one (a menu, a
+// move) counts as the pointer gone until it ends.
+TEST(TivorelUnderAGrab, AMomentsGrabKeepsThePanelALongerOneHidesItUntilItEnds) {
+    Desktop desktop(Session::Bare);
+    desktop.setRootBackground(kGreen);
+    desktop.startProgram();
+    Window mascot = None;
+    ASSERT_TRUE(eventually([&] { return (mascot = desktop.findProgramWindow(400, 240)) != None; }))
+        << desktop.programErrors();
+    const Rect m = desktop.rootRect(mascot);
+    const auto panelShown = [&] { return greenShare(desktop, {m.x + 2, m.y + 2, 24, 24}) == 0.0; };
+    const Point rabbit = rabbitPoint(m);
+    desktop.movePointer(rabbit.x, rabbit.y);
+    ASSERT_TRUE(eventually(panelShown)) << "the hover panel did not show";
+
+    Display* d = desktop.display();
+    const auto grab = [&] {
+        ASSERT_EQ(
+            XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+            GrabSuccess);
+        XSync(d, False);
+    };
+    const auto ungrab = [&] {
+        XUngrabPointer(d, CurrentTime);
+        XSync(d, False);
+    };
+    grab();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ungrab();
+    EXPECT_FALSE(eventually([&] { return !panelShown(); }, 1000)) << "a moment's grab took the panel down";
+
+    grab();
+    EXPECT_TRUE(eventually([&] { return !panelShown(); }, 3000)) << "the panel stayed under a lasting grab";
+    ungrab();
+    EXPECT_TRUE(eventually(panelShown, 3000)) << "the panel did not come back once the grab ended";
+}
 
 // A native Wayland window that opens after the program (sway tiles it over
 // the whole output): the rabbits and the snow show above it.

@@ -110,6 +110,9 @@ std::string sessionName(Session session) {
     case Session::Openbox: return "Openbox";
     case Session::OpenboxWithoutDamage: return "OpenboxWithoutDamage";
     case Session::OpenboxComposited: return "OpenboxComposited";
+    case Session::KWin: return "KWin";
+    case Session::I3: return "I3";
+    case Session::Marco: return "Marco";
     case Session::Sway: return "Sway";
     }
     return "?";
@@ -126,6 +129,7 @@ Desktop::Desktop(Session session) {
         if (!(m_display = XOpenDisplay(m_name.c_str())))
             throw std::runtime_error("cannot open XWayland's display " + m_name);
         XSetErrorHandler(ignoreXErrors);
+        m_composited = true;
         return;
     }
     // Xvfb picks a free display number and writes it to the pipe once ready.
@@ -151,11 +155,14 @@ Desktop::Desktop(Session session) {
 
     // A panel along the bottom. Where a window manager runs, a dock with a
     // strut, mapped before the manager starts so that its start-up finds it;
-    // where none runs, the work area that a manager would publish.
-    const int panelTop = kHeight - kPanel;
-    if (session == Session::Bare || session == Session::BareWithoutShm) {
+    // where none runs, the work area that a manager would publish. i3 has
+    // its own dock, i3bar, and publishes no work area.
+    const bool bare = session == Session::Bare || session == Session::BareWithoutShm;
+    m_bottomPanel = session == Session::I3 ? kI3bar : kPanel;
+    const int panelTop = kHeight - m_bottomPanel;
+    if (bare) {
         setProperty32(m_display, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, kWidth, panelTop});
-    } else {
+    } else if (session != Session::I3) {
         const Window panel = XCreateSimpleWindow(m_display, root, 0, panelTop, kWidth, kPanel, 0, 0, 0x303030);
         setProperty32(m_display, panel, "_NET_WM_WINDOW_TYPE", XA_ATOM,
                       {static_cast<long>(XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False))});
@@ -163,22 +170,73 @@ Desktop::Desktop(Session session) {
                       {0, 0, 0, kPanel, 0, 0, 0, 0, 0, 0, 0, kWidth - 1});
         XMapWindow(m_display, panel);
         XSync(m_display, False);
-        m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"openbox"},
-                                                      std::vector<std::string>{"DISPLAY=" + m_name}));
     }
-    if (!eventually([&] {
-            const std::vector<long> area = property32(m_display, root, "_NET_WORKAREA", XA_CARDINAL);
-            return area.size() >= 4 && area[3] == panelTop;
-        }))
+    if (!bare) startWindowManager(session);
+    if (session == Session::I3) {
+        const auto i3bar = [&](Window w) {
+            XClassHint hint{};
+            if (!XGetClassHint(m_display, w, &hint)) return false;
+            const bool bar = hint.res_class && std::strcmp(hint.res_class, "i3bar") == 0;
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            return bar && viewable(m_display, w) && rootRect(w) == Rect{0, panelTop, kWidth, kI3bar};
+        };
+        if (!eventually([&] { return findWindow(m_display, root, i3bar) != None; }, 20000))
+            throw std::runtime_error("i3bar did not show at the bottom");
+    } else if (!eventually(
+                   [&] {
+                       const std::vector<long> area = property32(m_display, root, "_NET_WORKAREA", XA_CARDINAL);
+                       return area.size() >= 4 && area[3] == panelTop;
+                   },
+                   20000)) {
         throw std::runtime_error("no work area above the panel");
+    }
 
-    if (session == Session::OpenboxComposited) {
+    if (session == Session::OpenboxComposited)
         m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"xcompmgr"},
                                                       std::vector<std::string>{"DISPLAY=" + m_name}));
+    if (session == Session::OpenboxComposited || session == Session::KWin || session == Session::Marco) {
         const Atom cm = XInternAtom(m_display, "_NET_WM_CM_S0", False);
-        if (!eventually([&] { return XGetSelectionOwner(m_display, cm) != None; }))
-            throw std::runtime_error("xcompmgr did not start");
+        if (!eventually([&] { return XGetSelectionOwner(m_display, cm) != None; }, 20000))
+            throw std::runtime_error("the compositing manager did not start");
+        m_composited = true;
     }
+}
+
+// Each in a home of its own, made fresh, and a session bus of its own where
+// it wants one; those that start helpers (i3bar, dbus-daemon) lead a
+// process group that ends with them.
+void Desktop::startWindowManager(Session session) {
+    char dir[] = "/tmp/tivorel-e2e-wm-XXXXXX";
+    if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
+    m_home = dir;
+    const std::vector<std::string> env{
+        "DISPLAY=" + m_name, "HOME=" + m_home,       "XDG_CONFIG_HOME=",          "XDG_DATA_HOME=",
+        "XDG_CACHE_HOME=",   "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS=", "NO_AT_BRIDGE=1"};
+    std::vector<std::string> argv;
+    switch (session) {
+    case Session::KWin: argv = {"dbus-run-session", "--", "kwin_x11", "--replace"}; break;
+    case Session::Marco: argv = {"dbus-run-session", "--", "marco", "--composite", "--replace"}; break;
+    case Session::I3: {
+        // Debian's configuration, without the desktop helpers it starts;
+        // floating windows (the tests' solid ones) without a title bar.
+        std::filesystem::create_directories(m_home + "/.config/i3");
+        std::ifstream debian("/etc/i3/config");
+        std::ofstream config(m_home + "/.config/i3/config");
+        for (std::string line; std::getline(debian, line);)
+            if (line.find("exec --no-startup-id") == std::string::npos) config << line << '\n';
+        config << "default_floating_border none\n";
+        argv = {"i3"};
+        break;
+    }
+    default:
+        m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"openbox"},
+                                                      std::vector<std::string>{"DISPLAY=" + m_name}));
+        m_wmRunning = true;
+        return;
+    }
+    m_helpers.push_back(std::make_unique<Process>(argv, env, m_home + "/errors", std::string(), true));
+    m_wmRunning = true;
 }
 
 Desktop::~Desktop() {
@@ -189,9 +247,10 @@ Desktop::~Desktop() {
     m_server.reset();
     m_sway.reset();
     if (!m_iconsHome.empty()) std::filesystem::remove_all(m_iconsHome);
+    if (!m_home.empty()) std::filesystem::remove_all(m_home);
 }
 
-Rect Desktop::workArea() const { return {0, 0, kWidth, m_sway ? kHeight : kHeight - kPanel}; }
+Rect Desktop::workArea() const { return {0, 0, kWidth, m_sway ? kHeight : kHeight - m_bottomPanel}; }
 
 void Desktop::stopServer() {
     XCloseDisplay(m_display);
@@ -264,12 +323,13 @@ void Desktop::setRootBackground(unsigned long rgb) {
 Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
     const Window w = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), rect.x, rect.y, rect.width,
                                          rect.height, 0, 0, rgb);
+    // Of a fixed size, which tiling managers (i3) leave floating.
     XSizeHints hints{};
-    hints.flags = USPosition | USSize;
+    hints.flags = USPosition | USSize | PMinSize | PMaxSize;
     hints.x = rect.x;
     hints.y = rect.y;
-    hints.width = rect.width;
-    hints.height = rect.height;
+    hints.width = hints.min_width = hints.max_width = rect.width;
+    hints.height = hints.min_height = hints.max_height = rect.height;
     XSetWMNormalHints(m_display, w, &hints);
     setProperty32(m_display, w, "_MOTIF_WM_HINTS", XInternAtom(m_display, "_MOTIF_WM_HINTS", False), {2, 0, 0, 0, 0});
     XSelectInput(m_display, w, ButtonPressMask);
@@ -292,7 +352,9 @@ Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
             }
             return eventually(placed, m_sway ? 1000 : 8000);
         }))
-        throw std::runtime_error("the solid window did not show where asked");
+        throw std::runtime_error("the solid window did not show where asked, but at " + std::to_string(rootRect(w).x) +
+                                 ", " + std::to_string(rootRect(w).y) + " (" + std::to_string(rootRect(w).width) +
+                                 " x " + std::to_string(rootRect(w).height) + ")");
     return w;
 }
 
@@ -302,6 +364,24 @@ bool Desktop::takePress(Window w) {
     bool pressed = false;
     while (XCheckWindowEvent(m_display, w, ButtonPressMask, &e)) pressed = true;
     return pressed;
+}
+
+void Desktop::focus(Window w) {
+    if (m_sway)
+        m_sway->message({"[id=" + std::to_string(w) + "]", "focus"});
+    else if (m_wmRunning)
+        xdotool({"windowactivate", std::to_string(w)});
+    else
+        XSetInputFocus(m_display, w, RevertToPointerRoot, CurrentTime);
+    XSync(m_display, False);
+    if (!eventually([&] { return focused() == w; })) throw std::runtime_error("the window did not take the focus");
+}
+
+Window Desktop::focused() const {
+    Window w = None;
+    int revert;
+    XGetInputFocus(m_display, &w, &revert);
+    return w;
 }
 
 void Desktop::showNativeWindow() {
@@ -394,6 +474,19 @@ void Desktop::releaseButton() const {
 
 void Desktop::click() const {
     pressButton();
+    releaseButton();
+}
+
+void Desktop::instantClick() const {
+    if (m_sway)
+        click();  // one message each to sway's own pointer, back to back
+    else
+        xdotool({"click", "1"});
+}
+
+void Desktop::personsClick() const {
+    pressButton();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     releaseButton();
 }
 

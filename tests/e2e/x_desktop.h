@@ -1,7 +1,9 @@
 #pragma once
 // A real X desktop for end-to-end tests: a private Xvfb (its own display
 // number, so tests run side by side), bare or with openbox, with or without
-// xcompmgr, a 40 px panel at the bottom; or XWayland under a headless sway.
+// xcompmgr, a 40 px panel at the bottom; under the window managers of KDE
+// (kwin_x11, compositing) and MATE (marco, compositing) with that panel;
+// under i3 with its i3bar at the bottom; or XWayland under a headless sway.
 // And the tivorel program on it.
 #include <X11/Xlib.h>
 
@@ -19,8 +21,9 @@ namespace e2e {
 
 // BareWithoutShm: a server without MIT-SHM, as a remote display looks.
 // OpenboxWithoutDamage: a server without the DAMAGE extension.
+// I3: i3 publishes no work area; its i3bar, a dock of kI3bar pixels, takes the bottom.
 // Sway: XWayland in a Wayland session, with no panel.
-enum class Session { Bare, BareWithoutShm, Openbox, OpenboxWithoutDamage, OpenboxComposited, Sway };
+enum class Session { Bare, BareWithoutShm, Openbox, OpenboxWithoutDamage, OpenboxComposited, KWin, I3, Marco, Sway };
 std::string sessionName(Session session);
 // Test names and failures show the session by its name.
 void PrintTo(Session session, std::ostream* os);
@@ -37,11 +40,15 @@ public:
     static constexpr int kWidth = 1920;
     static constexpr int kHeight = 1080;
     static constexpr int kPanel = 40;  // reserved at the bottom of X servers: the work area ends at 1040
+    static constexpr int kI3bar = 20;
 
     explicit Desktop(Session session);
     ~Desktop();
 
     Rect workArea() const;
+    // A compositing manager blends the program's alpha (the snow is then in
+    // a window over the screen, not on the desktop).
+    bool composited() const { return m_composited; }
 
     Display* display() const { return m_display; }
     const std::string& name() const { return m_name; }  // ":N"
@@ -71,6 +78,10 @@ public:
     // Gives the desktop (the root window) a plain colour, painted at once.
     void setRootBackground(unsigned long rgb);
     bool takePress(Window w);  // a button press reached `w` since the last call
+    // Gives `w` the keyboard focus as a user would: through the window
+    // manager where one runs. The window that has the focus now.
+    void focus(Window w);
+    Window focused() const;
 
     // A native Wayland window of the same green, that takes the whole
     // output (sway tiles it). Sway only.
@@ -92,6 +103,10 @@ public:
     void pressButton() const;
     void releaseButton() const;
     void click() const;
+    // A press and release sent at once, as a quick touchpad tap gives them;
+    // and the button held as long as a person's click holds it.
+    void instantClick() const;
+    void personsClick() const;
 
     // RandR, through this connection: what it makes lasts as long as the
     // desktop. A new mode for the one output (at most kWidth x kHeight), and
@@ -106,6 +121,12 @@ public:
 
 private:
     void xdotool(const std::vector<std::string>& args) const;
+    void startWindowManager(Session session);
+
+    int m_bottomPanel = 0;  // what the panel or dock takes at the bottom
+    bool m_composited = false;
+    bool m_wmRunning = false;
+    std::string m_home;  // the window manager's own, made fresh for it
 
     std::unique_ptr<Sway> m_sway;  // or an Xvfb:
     std::unique_ptr<Process> m_server;
