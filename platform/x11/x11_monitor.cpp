@@ -126,7 +126,7 @@ void X11Backend::onScreenChange(XEvent& e) {
 
 SIZE X11Backend::screenSize() {
     const RECT m = primaryMonitor();
-    return {m.right - m.left, m.bottom - m.top};
+    return {programSize(m.right - m.left, m_scale), programSize(m.bottom - m.top, m_scale)};
 }
 
 RECT X11Backend::workArea() {
@@ -142,7 +142,8 @@ RECT X11Backend::workArea() {
                         std::min<LONG>(area.right, e[0] + e[2]), std::min<LONG>(area.bottom, e[1] + e[3])};
         if (free.left < free.right && free.top < free.bottom) area = free;
     }
-    return {area.left - m_origin.x, area.top - m_origin.y, area.right - m_origin.x, area.bottom - m_origin.y};
+    const POINT topLeft = toScreen(area.left, area.top), bottomRight = toScreen(area.right, area.bottom);
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
 }  // namespace platform::x11

@@ -118,4 +118,13 @@ double scaleFromDpi(double dpi) {
     return std::clamp(quarters, 1.0, 4.0);
 }
 
+POINT placeAfterScale(const RECT& w, const RECT& before, const RECT& after) {
+    const auto along = [](LONG low, LONG high, LONG beforeLow, LONG beforeHigh, LONG afterLow, LONG afterHigh) {
+        const LONG lowGap = low - beforeLow, highGap = beforeHigh - high;
+        return std::abs(lowGap) <= std::abs(highGap) ? afterLow + lowGap : afterHigh - highGap - (high - low);
+    };
+    return {along(w.left, w.right, before.left, before.right, after.left, after.right),
+            along(w.top, w.bottom, before.top, before.bottom, after.top, after.bottom)};
+}
+
 }  // namespace platform::x11

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/win32.h"
+
 namespace platform::x11 {
 
 // Xft.dpi from the text of a resource database (RESOURCE_MANAGER's value),
@@ -26,5 +28,13 @@ std::optional<double> dpiFromSettings(const unsigned char* data, std::size_t siz
 // 104) is a font preference, not a screen of another density, and stays
 // at 1. Below 96 nothing shrinks: the art is drawn for at least 1.
 double scaleFromDpi(double dpi);
+// Where a window goes when the scale changes, all in program pixels: it
+// keeps its distance to the edges of the work area that it lies nearest
+// (`before` and `after` are the work area at the old and the new scale), so
+// that the rabbits in the bottom-right corner stay there and a window
+// dragged near the top-left stays near it. A gap is a distance, also where
+// the window reaches past the edge (the snow's covers the panel too). Ties go to the top-left: a
+// window over the whole area stays at its corner.
+POINT placeAfterScale(const RECT& window, const RECT& before, const RECT& after);
 
 }  // namespace platform::x11

@@ -13,6 +13,7 @@ namespace {
 
 using platform::x11::dpiFromResources;
 using platform::x11::dpiFromSettings;
+using platform::x11::placeAfterScale;
 using platform::x11::scaleFromDpi;
 
 TEST(DpiFromResources, ReadsXftDpiAsXrdbLoadsIt) {
@@ -146,11 +147,52 @@ TEST(ScaleFromDpi, NearestQuarterOfNinetySixWithinOneToFour) {
         double dpi, scale;
     };
     const Case cases[] = {
-        {96, 1},  {192, 2},    {144, 1.5}, {120, 1.25}, {168, 1.75}, {288, 3}, {100, 1},  // a font preference, not a
-                                                                                          // denser screen
-        {107, 1}, {109, 1.25}, {190, 2},   {72, 1},     {1, 1},      {0, 1},   {-5, 1},  {960, 4},
+        {96, 1},
+        {192, 2},
+        {144, 1.5},
+        {120, 1.25},
+        {168, 1.75},
+        {288, 3},
+        {100, 1},  // a font preference, not a
+                   // denser screen
+        {107, 1},
+        {109, 1.25},
+        {190, 2},
+        {72, 1},
+        {1, 1},
+        {0, 1},
+        {-5, 1},
+        {960, 4},
     };
     for (const Case& c : cases) EXPECT_EQ(scaleFromDpi(c.dpi), c.scale) << c.dpi << " dpi";
+}
+
+TEST(PlaceAfterScale, KeepsTheGapsToTheNearestEdgesOfTheWorkArea) {
+    // 3840 x 2160 device pixels with a panel of 80 at the bottom: at 2 and at 1.
+    const RECT atTwo{0, 0, 1920, 1040}, atOne{0, 0, 3840, 2080};
+    struct Case {
+        const char* what;
+        RECT window, before, after;
+        POINT place;
+    };
+    const Case cases[] = {
+        {"the rabbits in the corner, 2 to 1", {1520, 800, 1920, 1040}, atTwo, atOne, {3440, 1840}},
+        {"and back, 1 to 2", {3440, 1840, 3840, 2080}, atOne, atTwo, {1520, 800}},
+        {"dragged near the top-left", {30, 20, 430, 260}, atTwo, atOne, {30, 20}},
+        {"near the top-right", {1500, 10, 1900, 250}, atTwo, atOne, {3420, 10}},
+        {"over the whole screen", {0, 0, 1920, 1080}, atTwo, atOne, {0, 0}},
+        {"partly off the right edge", {1700, 800, 2100, 1040}, atTwo, atOne, {3620, 1840}},
+        {"the work area not at the origin",
+         {1520, 800, 1920, 1040},
+         {0, 40, 1920, 1040},
+         {100, 80, 3840, 2080},
+         {3440, 1840}},
+    };
+    for (const Case& c : cases) {
+        const POINT p = placeAfterScale(c.window, c.before, c.after);
+        EXPECT_EQ(p.x, c.place.x) << c.what;
+        EXPECT_EQ(p.y, c.place.y) << c.what;
+    }
 }
 
 }  // namespace
