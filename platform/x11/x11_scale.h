@@ -33,8 +33,8 @@ double scaleFromDpi(double dpi);
 // (`before` and `after` are the work area at the old and the new scale), so
 // that the rabbits in the bottom-right corner stay there and a window
 // dragged near the top-left stays near it. A gap is a distance, also where
-// the window reaches past the edge (the snow's covers the panel too). Ties go to the top-left: a
-// window over the whole area stays at its corner.
+// the window reaches past the edge (the snow's covers the panel too). Ties
+// go to the top-left: a window over the whole area stays at its corner.
 POINT placeAfterScale(const RECT& window, const RECT& before, const RECT& after);
 
 }  // namespace platform::x11
