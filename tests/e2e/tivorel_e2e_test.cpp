@@ -1,8 +1,9 @@
 // The tivorel program on a real X server: bare (with and without shared
-// memory), under openbox, under openbox with a compositing manager, and as
-// an XWayland client of sway. On the X servers a panel of Desktop::kPanel
-// pixels takes the bottom of the screen; sway's output has no panel. The
-// mascot belongs at the bottom-right of what is left.
+// memory), under openbox, under openbox with a compositing manager (also on
+// a HiDPI screen at a scale of 2), and as an XWayland client of sway. On the
+// X servers a panel of Desktop::kPanel program pixels takes the bottom of
+// the screen; sway's output has no panel. The mascot belongs at the
+// bottom-right of what is left.
 #include <dirent.h>
 #include <signal.h>
 
@@ -59,17 +60,17 @@ protected:
     void SetUp() override {
         desktop = std::make_unique<Desktop>(GetParam());
         desktop->startProgram();
-        ASSERT_TRUE(eventually([&] { return (mascot = desktop->findProgramWindow(400, 240)) != None; }))
+        ASSERT_TRUE(eventually([&] { return (mascot = desktop->findProgramWindow(px(400), px(240))) != None; }))
             << desktop->programErrors();
         // At the bottom-right corner of the work area.
         const Rect area = desktop->workArea();
-        const Rect home{area.x + area.width - 400, area.y + area.height - 240, 400, 240};
+        const Rect home{area.x + area.width - px(400), area.y + area.height - px(240), px(400), px(240)};
         ASSERT_TRUE(eventually([&] { return desktop->rootRect(mascot) == home; }))
             << "the mascot is at " << desktop->rootRect(mascot).x << ", " << desktop->rootRect(mascot).y;
         // A green window under the mascot and the space left and above it.
         // It comes last, yet the mascot must show above it: rabbits cover
         // part of the mascot, the rest shows the green below.
-        under = desktop->makeSolidWindow({home.x - 100, home.y - 100, 500, 340}, kGreen);
+        under = desktop->makeSolidWindow({home.x - px(100), home.y - px(100), px(500), px(340)}, kGreen);
         ASSERT_TRUE(eventually([&] {
             const double share = greenShare(home);
             return share > 0.3 && share < 0.95;
@@ -77,10 +78,13 @@ protected:
             << greenShare(home);
     }
 
+    // Program pixels as the screen's device pixels.
+    int px(int program) const { return program * desktop->scale(); }
     double greenShare(Rect part) { return e2e::greenShare(*desktop, part); }
+    // A part of the mascot, in its program pixels.
     Rect mascotPart(int x, int y, int width, int height) {
         const Rect m = desktop->rootRect(mascot);
-        return {m.x + x, m.y + y, width, height};
+        return {m.x + px(x), m.y + px(y), px(width), px(height)};
     }
     // The mascot's top-left corner holds nothing but the hover panel.
     bool cornerClear() { return greenShare(mascotPart(2, 2, 24, 24)) == 1.0; }
@@ -89,7 +93,7 @@ protected:
     // A point on a rabbit, clear of the icons: opaque in two frames apart.
     Point rabbitPoint() {
         const Rect m = desktop->rootRect(mascot);
-        const Rect lower{m.x, m.y + 120, m.width, 120};
+        const Rect lower{m.x, m.y + px(120), m.width, px(120)};
         const std::vector<std::uint32_t> first = desktop->grab(lower);
         eventually([] { return false; }, 300);
         const std::vector<std::uint32_t> second = desktop->grab(lower);
@@ -108,7 +112,7 @@ protected:
     void moveTo(int x, int y) { desktop->movePointer(x, y); }
     void moveToIcon(int iconX) {
         const Rect m = desktop->rootRect(mascot);
-        moveTo(m.x + iconX, m.y + kIconY);
+        moveTo(m.x + px(iconX), m.y + px(kIconY));
     }
     // The icons take the pointer only while the panel shows.
     void hoverAt(Point p) {
@@ -117,7 +121,10 @@ protected:
     }
     bool tooltipShown(const std::string& text) { return desktop->findProgramWindow(text) != None; }
     // A compositor blends our windows' alpha: xcompmgr, or the Wayland one.
-    bool composited() const { return GetParam() == Session::OpenboxComposited || GetParam() == Session::Sway; }
+    bool composited() const {
+        return GetParam() == Session::OpenboxComposited || GetParam() == Session::OpenboxCompositedAt2x ||
+               GetParam() == Session::Sway;
+    }
 
     std::unique_ptr<Desktop> desktop;
     Window mascot = None;
@@ -132,9 +139,9 @@ TEST_P(TivorelOnX, StacksAboveOtherWindowsAndShowsThemThroughTransparentPixels) 
 
     // The snow above both, in a window over the whole screen.
     Window overlay = None;  // shown with the first snow step
-    ASSERT_TRUE(
-        eventually([&] { return (overlay = desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight)) != None; }));
-    EXPECT_EQ(desktop->rootRect(overlay), (Rect{0, 0, Desktop::kWidth, Desktop::kHeight}));
+    ASSERT_TRUE(eventually(
+        [&] { return (overlay = desktop->findProgramWindow(desktop->width(), desktop->height())) != None; }));
+    EXPECT_EQ(desktop->rootRect(overlay), (Rect{0, 0, desktop->width(), desktop->height()}));
     EXPECT_TRUE(eventually([&] { return desktop->stackingIndex(overlay) > desktop->stackingIndex(mascot); }));
 }
 
@@ -159,7 +166,7 @@ TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
     })) << snow
         << " snow pixels";
     EXPECT_EQ(dim, 0u) << "grey or dark pixels among " << snow << " snow pixels";
-    EXPECT_EQ(desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight), None);
+    EXPECT_EQ(desktop->findProgramWindow(desktop->width(), desktop->height()), None);
 
     // Behind the green window: none of its pixels turn white.
     const Rect u = desktop->rootRect(under);
@@ -177,11 +184,11 @@ TEST_P(TivorelOnX, ClicksPassThroughTheSnowAndTransparentPixelsButNotRabbits) {
     desktop->takePress(under);
     const Rect m = desktop->rootRect(mascot);
 
-    moveTo(m.x - 50, m.y + 100);  // under the snow only
+    moveTo(m.x - px(50), m.y + px(100));  // under the snow only
     desktop->click();
     EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "the snow took the click";
 
-    moveTo(m.x + 8, m.y + 8);  // a transparent corner of the mascot
+    moveTo(m.x + px(8), m.y + px(8));  // a transparent corner of the mascot
     desktop->click();
     EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "a transparent pixel took the click";
 
@@ -199,14 +206,14 @@ TEST_P(TivorelOnX, HoverShowsThePanelAndTheIconsTooltips) {
     moveToIcon(kForumIconX);
     ASSERT_TRUE(eventually([&] { return tooltipShown("论坛"); }));
     const Rect tip = desktop->rootRect(desktop->findProgramWindow("论坛"));
-    EXPECT_GT(tip.y, m.y + kIconY) << "below the pointer";
-    EXPECT_GT(tip.x, m.x + kForumIconX - 10) << "to its right";
+    EXPECT_GT(tip.y, m.y + px(kIconY)) << "below the pointer";
+    EXPECT_GT(tip.x, m.x + px(kForumIconX - 10)) << "to its right";
 
     // Near the screen's right edge the tip moves left to stay whole.
     moveToIcon(kCloseIconX);
     ASSERT_TRUE(eventually([&] { return tooltipShown("退出本程序"); }));
     const Rect closeTip = desktop->rootRect(desktop->findProgramWindow("退出本程序"));
-    EXPECT_LE(closeTip.x + closeTip.width, Desktop::kWidth);
+    EXPECT_LE(closeTip.x + closeTip.width, desktop->width());
 
     moveTo(100, 100);
     EXPECT_TRUE(eventually([&] { return cornerClear() && !tooltipShown("退出本程序"); }));
@@ -225,7 +232,7 @@ TEST_P(TivorelOnX, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
     moveToIcon(kCloseIconX);
     desktop->click();
     EXPECT_EQ(desktop->program().waitExit(5000), 0);
-    EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
+    EXPECT_EQ(desktop->findProgramWindow(px(400), px(240)), None);
     EXPECT_EQ(desktop->programErrors(), "");
 }
 
@@ -242,7 +249,7 @@ TEST_P(TivorelOnX, ClosingTheMascotFromTheWindowManagerEndsTheProgram) {
     XSendEvent(d, mascot, False, NoEventMask, &e);
     XFlush(d);
     EXPECT_EQ(desktop->program().waitExit(5000), 0);
-    EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
+    EXPECT_EQ(desktop->findProgramWindow(px(400), px(240)), None);
 }
 
 TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
@@ -253,15 +260,15 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
     desktop->pressButton();
     for (int step = 1; step <= 4; ++step) {
         eventually([] { return false; }, 100);
-        moveTo(grip.x - 25 * step, grip.y - 25 * step);
+        moveTo(grip.x - px(25 * step), grip.y - px(25 * step));
     }
     desktop->releaseButton();
-    const Rect moved{start.x - 100, start.y - 100, 400, 240};
+    const Rect moved{start.x - px(100), start.y - px(100), px(400), px(240)};
     EXPECT_TRUE(eventually([&] { return desktop->rootRect(mascot) == moved; }))
         << "the mascot is at " << desktop->rootRect(mascot).x << ", " << desktop->rootRect(mascot).y;
 
     // The program knows the new place: its icons answer there.
-    hoverAt({grip.x - 100, grip.y - 100});
+    hoverAt({grip.x - px(100), grip.y - px(100)});
     moveToIcon(kCloseIconX);
     EXPECT_TRUE(eventually([&] { return tooltipShown("退出本程序"); }));
 }

@@ -95,11 +95,7 @@ Window findWindow(Display* d, Window w, const std::function<bool(Window)>& match
 
 }  // namespace
 
-
 // ---- Process -------------------------------------------------------------
-
-
-
 
 // ---- Desktop -------------------------------------------------------------
 
@@ -111,6 +107,7 @@ std::string sessionName(Session session) {
     case Session::OpenboxWithoutDamage: return "OpenboxWithoutDamage";
     case Session::OpenboxComposited: return "OpenboxComposited";
     case Session::Sway: return "Sway";
+    case Session::OpenboxCompositedAt2x: return "OpenboxCompositedAt2x";
     }
     return "?";
 }
@@ -128,13 +125,14 @@ Desktop::Desktop(Session session) {
         XSetErrorHandler(ignoreXErrors);
         return;
     }
+    if (session == Session::OpenboxCompositedAt2x) m_scale = 2;
     // Xvfb picks a free display number and writes it to the pipe once ready.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> server{
         "Xvfb",      "-displayfd", std::to_string(fds[1]),
-        "-screen",   "0",          std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+        "-screen",   "0",          std::to_string(width()) + "x" + std::to_string(height()) + "x24",
         "-nolisten", "tcp"};
     if (session == Session::BareWithoutShm) server.insert(server.end(), {"-extension", "MIT-SHM"});
     if (session == Session::OpenboxWithoutDamage) server.insert(server.end(), {"-extension", "DAMAGE"});
@@ -152,15 +150,16 @@ Desktop::Desktop(Session session) {
     // A panel along the bottom. Where a window manager runs, a dock with a
     // strut, mapped before the manager starts so that its start-up finds it;
     // where none runs, the work area that a manager would publish.
-    const int panelTop = kHeight - kPanel;
+    const int panelHeight = kPanel * m_scale;
+    const int panelTop = height() - panelHeight;
     if (session == Session::Bare || session == Session::BareWithoutShm) {
-        setProperty32(m_display, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, kWidth, panelTop});
+        setProperty32(m_display, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, width(), panelTop});
     } else {
-        const Window panel = XCreateSimpleWindow(m_display, root, 0, panelTop, kWidth, kPanel, 0, 0, 0x303030);
+        const Window panel = XCreateSimpleWindow(m_display, root, 0, panelTop, width(), panelHeight, 0, 0, 0x303030);
         setProperty32(m_display, panel, "_NET_WM_WINDOW_TYPE", XA_ATOM,
                       {static_cast<long>(XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False))});
         setProperty32(m_display, panel, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL,
-                      {0, 0, 0, kPanel, 0, 0, 0, 0, 0, 0, 0, kWidth - 1});
+                      {0, 0, 0, panelHeight, 0, 0, 0, 0, 0, 0, 0, width() - 1});
         XMapWindow(m_display, panel);
         XSync(m_display, False);
         m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"openbox"},
@@ -172,7 +171,8 @@ Desktop::Desktop(Session session) {
         }))
         throw std::runtime_error("no work area above the panel");
 
-    if (session == Session::OpenboxComposited) {
+    if (m_scale != 1) setDpi(96 * m_scale);
+    if (session == Session::OpenboxComposited || session == Session::OpenboxCompositedAt2x) {
         m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"xcompmgr"},
                                                       std::vector<std::string>{"DISPLAY=" + m_name}));
         const Atom cm = XInternAtom(m_display, "_NET_WM_CM_S0", False);
@@ -191,7 +191,19 @@ Desktop::~Desktop() {
     if (!m_iconsHome.empty()) std::filesystem::remove_all(m_iconsHome);
 }
 
-Rect Desktop::workArea() const { return {0, 0, kWidth, m_sway ? kHeight : kHeight - kPanel}; }
+Rect Desktop::workArea() const { return {0, 0, width(), m_sway ? height() : height() - kPanel * m_scale}; }
+
+void Desktop::setDpi(int dpi) {
+    char path[] = "/tmp/tivorel-e2e-resources-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) throw std::runtime_error("mkstemp");
+    close(fd);
+    std::ofstream(path) << "Xft.dpi: " << dpi << "\n";
+    Process xrdb({"xrdb", "-merge", path}, {"DISPLAY=" + m_name});
+    const int exit = xrdb.waitExit(5000);
+    std::filesystem::remove(path);
+    if (exit != 0) throw std::runtime_error("xrdb failed");
+}
 
 void Desktop::stopServer() {
     XCloseDisplay(m_display);
@@ -353,7 +365,7 @@ Window Desktop::desktopWindow() const {
         XWindowAttributes a;
         const std::vector<long> types = property32(m_display, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
         return std::find(types.begin(), types.end(), desktop) != types.end() &&
-               XGetWindowAttributes(m_display, w, &a) && a.width == kWidth && a.height == kHeight &&
+               XGetWindowAttributes(m_display, w, &a) && a.width == width() && a.height == height() &&
                a.map_state == IsViewable;
     });
 }

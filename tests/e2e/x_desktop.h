@@ -20,7 +20,17 @@ namespace e2e {
 // BareWithoutShm: a server without MIT-SHM, as a remote display looks.
 // OpenboxWithoutDamage: a server without the DAMAGE extension.
 // Sway: XWayland in a Wayland session, with no panel.
-enum class Session { Bare, BareWithoutShm, Openbox, OpenboxWithoutDamage, OpenboxComposited, Sway };
+// OpenboxCompositedAt2x: a HiDPI screen, 3840 x 2160 with `Xft.dpi: 192`
+// loaded by xrdb before the program starts, and a panel of twice the size.
+enum class Session {
+    Bare,
+    BareWithoutShm,
+    Openbox,
+    OpenboxWithoutDamage,
+    OpenboxComposited,
+    Sway,
+    OpenboxCompositedAt2x
+};
 std::string sessionName(Session session);
 // Test names and failures show the session by its name.
 void PrintTo(Session session, std::ostream* os);
@@ -34,6 +44,7 @@ class Sway;
 
 class Desktop {
 public:
+    // The screen of every session at a scale of 1, in its pixels.
     static constexpr int kWidth = 1920;
     static constexpr int kHeight = 1080;
     static constexpr int kPanel = 40;  // reserved at the bottom of X servers: the work area ends at 1040
@@ -41,7 +52,15 @@ public:
     explicit Desktop(Session session);
     ~Desktop();
 
+    // The session's screen in device pixels, and its scale: the program's
+    // sizes and places (400 x 240, the icons) times scale() are the device
+    // pixels the tests see.
+    int width() const { return kWidth * m_scale; }
+    int height() const { return kHeight * m_scale; }
+    int scale() const { return m_scale; }
     Rect workArea() const;
+    // Loads `Xft.dpi: <dpi>` into the root's resources with xrdb, as a desktop's settings do.
+    void setDpi(int dpi);
 
     Display* display() const { return m_display; }
     const std::string& name() const { return m_name; }  // ":N"
@@ -115,6 +134,7 @@ private:
     std::string m_iconsHome;
     Display* m_display = nullptr;
     std::string m_name;
+    int m_scale = 1;
     std::vector<Atom> m_monitors;  // names of the monitors set by setMonitors
 };
 
