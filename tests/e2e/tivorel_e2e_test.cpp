@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -124,6 +125,12 @@ protected:
     bool composited() const {
         return GetParam() == Session::OpenboxComposited || GetParam() == Session::OpenboxCompositedAt2x ||
                GetParam() == Session::Sway;
+    }
+
+    // Kept for people to look at, where TIVOREL_E2E_SHOTS names a directory.
+    void keepScreenshot(const std::string& name) {
+        if (const char* dir = std::getenv("TIVOREL_E2E_SHOTS"))
+            desktop->saveScreenshot(std::string(dir) + "/" + name + "-" + sessionName(GetParam()) + ".png");
     }
 
     std::unique_ptr<Desktop> desktop;
@@ -273,9 +280,75 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
     EXPECT_TRUE(eventually([&] { return tooltipShown("退出本程序"); }));
 }
 
+// A new Xft.dpi while the program runs, as a user changing the desktop's
+// scale: the mascot redraws at the new scale in the work area's corner, and
+// back again. Between 1 and 2 on a screen of 1, between 2 and 1 on a HiDPI one.
+TEST_P(TivorelOnX, ANewScaleWhileRunningRedrawsTheMascotInItsCorner) {
+    const int own = desktop->scale(), other = own == 1 ? 2 : 1;
+    const Rect area = desktop->workArea();
+    const auto expectMascotAt = [&](int scale) {
+        const int width = 400 * scale, height = 240 * scale;
+        const Rect corner{area.x + area.width - width, area.y + area.height - height, width, height};
+        Window shown = None;
+        EXPECT_TRUE(eventually([&] {
+            shown = desktop->findProgramWindow(width, height);
+            return shown != None && desktop->rootRect(shown) == corner;
+        })) << "at "
+            << scale << ": no " << width << " x " << height << " mascot in the corner";
+        // Drawn, not only placed: rabbits cover part of it, the green shows through the rest.
+        EXPECT_TRUE(eventually([&] {
+            const double share = shown ? greenShare(desktop->rootRect(shown)) : 0;
+            return share > 0.3 && share < 0.95;
+        })) << "at "
+            << scale << ": the mascot is not drawn";
+    };
+    desktop->setDpi(96 * other);
+    expectMascotAt(other);
+    keepScreenshot("scale-" + std::to_string(other));
+    desktop->setDpi(96 * own);
+    expectMascotAt(own);
+    EXPECT_EQ(desktop->programErrors(), "");
+}
+
+// At a scale of 2 the rabbits are drawn from their art at 2x, not doubled:
+// a doubling makes every aligned 2 x 2 block of the rabbits one colour,
+// the art at 2x only a few (its outlines and shading change from one
+// device pixel to the next). And the snow falls over the whole screen.
+TEST_P(TivorelOnX, AtTwiceTheScaleTheRabbitsAreDrawnFromDenserArtAndTheSnowCoversTheScreen) {
+    if (desktop->scale() != 2) GTEST_SKIP() << "a scale of 1";
+    moveTo(10, 10);
+    const Rect m = desktop->rootRect(mascot);
+    const Rect rabbits{m.x, m.y + px(120), m.width, px(120)};  // below the hover panel's strip
+    const std::vector<std::uint32_t> pixels = desktop->grab(rabbits);
+    std::size_t blocks = 0, uniform = 0;
+    for (int y = 0; y + 1 < rabbits.height; y += 2)
+        for (int x = 0; x + 1 < rabbits.width; x += 2) {
+            const std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * rabbits.width + x];
+            const std::uint32_t block[4] = {row[0], row[1], row[rabbits.width], row[rabbits.width + 1]};
+            if (std::count(block, block + 4, kGreen) > 0) continue;  // not wholly rabbit
+            ++blocks;
+            uniform += std::count(block, block + 4, block[0]) == 4;
+        }
+    ASSERT_GT(blocks, 1000u) << "no rabbits in the lower half of the mascot";
+    EXPECT_LT(static_cast<double>(uniform) / blocks, 0.5) << uniform << " of " << blocks << " blocks one colour";
+
+    // Flakes (pixels neither the root's black nor the panel's) in each
+    // quarter of the screen's width, near the top where the snow starts.
+    std::array<bool, 4> snowed{};
+    ASSERT_TRUE(eventually([&] {
+        const Rect sky{0, 0, desktop->width(), px(200)};
+        const std::vector<std::uint32_t> shot = desktop->grab(sky);
+        for (int y = 0; y < sky.height; ++y)
+            for (int x = 0; x < sky.width; ++x)
+                if (shot[static_cast<std::size_t>(y) * sky.width + x] != 0) snowed[x * 4 / sky.width] = true;
+        return std::all_of(snowed.begin(), snowed.end(), [](bool s) { return s; });
+    })) << "no snow in some quarter of the screen's width";
+    keepScreenshot("rabbits-and-snow");
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, TivorelOnX,
                          ::testing::Values(Session::Bare, Session::BareWithoutShm, Session::Openbox,
-                                           Session::OpenboxComposited, Session::Sway),
+                                           Session::OpenboxComposited, Session::Sway, Session::OpenboxCompositedAt2x),
                          [](const auto& info) { return sessionName(info.param); });
 
 // A native Wayland window that opens after the program (sway tiles it over

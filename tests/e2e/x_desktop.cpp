@@ -383,6 +383,11 @@ std::vector<std::uint32_t> Desktop::grab(Rect rect) const {
     return pixels;
 }
 
+void Desktop::saveScreenshot(const std::string& path) const {
+    Process import({"import", "-window", "root", path}, {"DISPLAY=" + m_name});
+    if (import.waitExit(20000) != 0) throw std::runtime_error("import could not take a screenshot");
+}
+
 void Desktop::movePointer(int x, int y) const {
     if (m_sway)
         m_sway->pointerTo(x, y);

@@ -104,6 +104,8 @@ public:
 
     // 0xRRGGBB pixels of the screen, row by row.
     std::vector<std::uint32_t> grab(Rect rect) const;
+    // The whole screen as a PNG, for people to look at (X servers: import).
+    void saveScreenshot(const std::string& path) const;
 
     // The pointer and its first button, as a user's mouse moves them: xdotool
     // on X servers, sway's own cursor under Wayland.
