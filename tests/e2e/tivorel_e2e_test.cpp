@@ -295,12 +295,14 @@ TEST_P(TivorelOnX, ANewScaleWhileRunningRedrawsTheMascotInItsCorner) {
             return shown != None && desktop->rootRect(shown) == corner;
         })) << "at "
             << scale << ": no " << width << " x " << height << " mascot in the corner";
-        // Drawn, not only placed: rabbits cover part of it, the green shows through the rest.
+        // Drawn, not only placed: over a green window made below it, rabbits
+        // cover part of it and the green shows through the rest.
+        desktop->makeSolidWindow(corner, kGreen);
         EXPECT_TRUE(eventually([&] {
-            const double share = shown ? greenShare(desktop->rootRect(shown)) : 0;
+            const double share = greenShare(corner);
             return share > 0.3 && share < 0.95;
         })) << "at "
-            << scale << ": the mascot is not drawn";
+            << scale << ": the mascot is not drawn over a green window: green share " << greenShare(corner);
     };
     desktop->setDpi(96 * other);
     expectMascotAt(other);
