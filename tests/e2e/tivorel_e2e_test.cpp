@@ -334,17 +334,31 @@ TEST_P(TivorelOnX, AtTwiceTheScaleTheRabbitsAreDrawnFromDenserArtAndTheSnowCover
     ASSERT_GT(blocks, 1000u) << "no rabbits in the lower half of the mascot";
     EXPECT_LT(static_cast<double>(uniform) / blocks, 0.5) << uniform << " of " << blocks << " blocks one colour";
 
-    // Flakes (pixels neither the root's black nor the panel's) in each
-    // quarter of the screen's width, near the top where the snow starts.
+    // Flakes in each quarter of the screen's width, near the top where the
+    // snow starts: their white cores, which nothing else there shows (the
+    // compositor paints the root grey). They take a few seconds to fall in.
     std::array<bool, 4> snowed{};
-    ASSERT_TRUE(eventually([&] {
-        const Rect sky{0, 0, desktop->width(), px(200)};
-        const std::vector<std::uint32_t> shot = desktop->grab(sky);
-        for (int y = 0; y < sky.height; ++y)
-            for (int x = 0; x < sky.width; ++x)
-                if (shot[static_cast<std::size_t>(y) * sky.width + x] != 0) snowed[x * 4 / sky.width] = true;
-        return std::all_of(snowed.begin(), snowed.end(), [](bool s) { return s; });
-    })) << "no snow in some quarter of the screen's width";
+    const Rect sky{0, 0, desktop->width(), px(200)};
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::vector<std::uint32_t> shot = desktop->grab(sky);
+            for (int y = 0; y < sky.height; ++y)
+                for (int x = 0; x < sky.width; ++x)
+                    if (shot[static_cast<std::size_t>(y) * sky.width + x] == 0xffffff) snowed[x * 4 / sky.width] = true;
+            return std::all_of(snowed.begin(), snowed.end(), [](bool s) { return s; });
+        },
+        20000))
+        << "no snow in some quarter of the screen's width";
+    // And once it has fallen, down to the panel: left of the green window,
+    // in the lowest program pixels of the work area.
+    const Rect bottom{0, desktop->workArea().height - px(60), desktop->rootRect(under).x, px(60)};
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::vector<std::uint32_t> shot = desktop->grab(bottom);
+            return std::count(shot.begin(), shot.end(), 0xffffffu) > 0;
+        },
+        60000))
+        << "the snow never reached the bottom of the screen";
     keepScreenshot("rabbits-and-snow");
 }
 
