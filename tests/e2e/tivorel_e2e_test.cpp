@@ -215,6 +215,7 @@ TEST_P(TivorelOnX, HoverShowsThePanelAndTheIconsTooltips) {
     const Rect tip = desktop->rootRect(desktop->findProgramWindow("论坛"));
     EXPECT_GT(tip.y, m.y + px(kIconY)) << "below the pointer";
     EXPECT_GT(tip.x, m.x + px(kForumIconX - 10)) << "to its right";
+    keepScreenshot("tooltip");
 
     // Near the screen's right edge the tip moves left to stay whole.
     moveToIcon(kCloseIconX);
@@ -282,33 +283,44 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
 
 // A new Xft.dpi while the program runs, as a user changing the desktop's
 // scale: the mascot redraws at the new scale in the work area's corner, and
-// back again. Between 1 and 2 on a screen of 1, between 2 and 1 on a HiDPI one.
+// back again. Between 1 and 2 on a screen of 1, between 2 and 1 on a HiDPI
+// one. Then a settings daemon (XSETTINGS) that starts has the last word
+// over the resources, which still say the session's own scale, until it ends.
 TEST_P(TivorelOnX, ANewScaleWhileRunningRedrawsTheMascotInItsCorner) {
     const int own = desktop->scale(), other = own == 1 ? 2 : 1;
     const Rect area = desktop->workArea();
-    const auto expectMascotAt = [&](int scale) {
+    const auto expectMascotAt = [&](int scale, const char* when) {
         const int width = 400 * scale, height = 240 * scale;
         const Rect corner{area.x + area.width - width, area.y + area.height - height, width, height};
         Window shown = None;
         EXPECT_TRUE(eventually([&] {
             shown = desktop->findProgramWindow(width, height);
             return shown != None && desktop->rootRect(shown) == corner;
-        })) << "at "
-            << scale << ": no " << width << " x " << height << " mascot in the corner";
+        })) << when
+            << ": no " << width << " x " << height << " mascot in the corner";
         // Drawn, not only placed: over a green window made below it, rabbits
         // cover part of it and the green shows through the rest.
         desktop->makeSolidWindow(corner, kGreen);
         EXPECT_TRUE(eventually([&] {
             const double share = greenShare(corner);
             return share > 0.3 && share < 0.95;
-        })) << "at "
-            << scale << ": the mascot is not drawn over a green window: green share " << greenShare(corner);
+        })) << when
+            << ": the mascot is not drawn over a green window: green share " << greenShare(corner);
     };
     desktop->setDpi(96 * other);
-    expectMascotAt(other);
+    expectMascotAt(other, "xrdb");
     keepScreenshot("scale-" + std::to_string(other));
     desktop->setDpi(96 * own);
-    expectMascotAt(own);
+    expectMascotAt(own, "xrdb again");
+
+    desktop->setSettingsDpi(96 * other);
+    expectMascotAt(other, "a settings daemon started");
+    desktop->setSettingsDpi(96 * own);
+    expectMascotAt(own, "its setting changed");
+    desktop->setSettingsDpi(96 * other);
+    expectMascotAt(other, "and again");
+    desktop->stopSettings();
+    expectMascotAt(own, "the daemon ended");
     EXPECT_EQ(desktop->programErrors(), "");
 }
 

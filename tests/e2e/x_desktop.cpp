@@ -383,6 +383,54 @@ std::vector<std::uint32_t> Desktop::grab(Rect rect) const {
     return pixels;
 }
 
+void Desktop::setSettingsDpi(int dpi) {
+    const Window root = DefaultRootWindow(m_display);
+    const Atom selection = XInternAtom(m_display, "_XSETTINGS_S0", False);
+    const bool starting = m_settings == None;
+    if (starting) {
+        m_settings = XCreateSimpleWindow(m_display, root, -1, -1, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(m_display, selection, m_settings, CurrentTime);
+    }
+    // Little-endian: byte order, 3 unused, serial, one setting of type
+    // integer with its name padded to 4 bytes, its last change, its value.
+    const std::string name = "Xft/DPI";
+    std::vector<unsigned char> blob{0, 0, 0, 0};
+    const auto card = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) blob.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    card(static_cast<std::uint32_t>(++m_settingsSerial), 4);
+    card(1, 4);
+    card(0, 1);
+    card(0, 1);
+    card(static_cast<std::uint32_t>(name.size()), 2);
+    blob.insert(blob.end(), name.begin(), name.end());
+    blob.resize(blob.size() + (4 - name.size() % 4) % 4, 0);
+    card(static_cast<std::uint32_t>(m_settingsSerial), 4);
+    card(static_cast<std::uint32_t>(dpi * 1024), 4);
+    const Atom settings = XInternAtom(m_display, "_XSETTINGS_SETTINGS", False);
+    XChangeProperty(m_display, m_settings, settings, settings, 8, PropModeReplace, blob.data(),
+                    static_cast<int>(blob.size()));
+    if (starting) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = root;
+        e.xclient.message_type = XInternAtom(m_display, "MANAGER", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = static_cast<long>(selection);
+        e.xclient.data.l[2] = static_cast<long>(m_settings);
+        XSendEvent(m_display, root, False, StructureNotifyMask, &e);
+    }
+    XSync(m_display, False);
+}
+
+void Desktop::stopSettings() {
+    if (m_settings == None) return;
+    XDestroyWindow(m_display, m_settings);
+    XSync(m_display, False);
+    m_settings = None;
+}
+
 void Desktop::saveScreenshot(const std::string& path) const {
     Process import({"import", "-window", "root", path}, {"DISPLAY=" + m_name});
     if (import.waitExit(20000) != 0) throw std::runtime_error("import could not take a screenshot");

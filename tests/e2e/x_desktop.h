@@ -61,6 +61,11 @@ public:
     Rect workArea() const;
     // Loads `Xft.dpi: <dpi>` into the root's resources with xrdb, as a desktop's settings do.
     void setDpi(int dpi);
+    // Plays a settings daemon (XSETTINGS) that publishes Xft/DPI: the first
+    // call takes the selection and announces it, later ones change the
+    // value; stopping destroys the daemon's window, as its end would.
+    void setSettingsDpi(int dpi);
+    void stopSettings();
 
     Display* display() const { return m_display; }
     const std::string& name() const { return m_name; }  // ":N"
@@ -137,6 +142,8 @@ private:
     Display* m_display = nullptr;
     std::string m_name;
     int m_scale = 1;
+    Window m_settings = None;  // the settings daemon's window, while it plays one
+    int m_settingsSerial = 0;
     std::vector<Atom> m_monitors;  // names of the monitors set by setMonitors
 };
 
