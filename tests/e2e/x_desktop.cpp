@@ -22,6 +22,7 @@
 
 #include "program.h"
 #include "sway.h"
+#include "x_resources.h"
 
 namespace e2e {
 namespace {
@@ -193,17 +194,7 @@ Desktop::~Desktop() {
 
 Rect Desktop::workArea() const { return {0, 0, width(), m_sway ? height() : height() - kPanel * m_scale}; }
 
-void Desktop::setDpi(int dpi) {
-    char path[] = "/tmp/tivorel-e2e-resources-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) throw std::runtime_error("mkstemp");
-    close(fd);
-    std::ofstream(path) << "Xft.dpi: " << dpi << "\n";
-    Process xrdb({"xrdb", "-merge", path}, {"DISPLAY=" + m_name});
-    const int exit = xrdb.waitExit(5000);
-    std::filesystem::remove(path);
-    if (exit != 0) throw std::runtime_error("xrdb failed");
-}
+void Desktop::setDpi(int dpi) { mergeXResources({"DISPLAY=" + m_name}, "Xft.dpi: " + std::to_string(dpi) + "\n"); }
 
 void Desktop::stopServer() {
     XCloseDisplay(m_display);
