@@ -21,6 +21,7 @@
 #include "mutter.h"
 #include "program.h"
 #include "tivorel_site_url.h"
+#include "uniform_blocks.h"
 #include "x_resources.h"
 
 namespace e2e {
@@ -285,6 +286,33 @@ TEST_P(TivorelOnGnome, DraggingARabbitMovesTheMascotWithThePointerAsFarAsTheOutp
     const Point grip = rabbitPoint({0, 0, px(400), px(240)});
     keepScreenshot("dragged-to-the-edge");
     expectMascotAt({edge.x - grip.x, edge.y - grip.y, px(400), px(240)}, *before);
+}
+
+// At a scale of 2, the rabbits drawn from their art at 2x, not doubled
+// (see uniform_blocks.h); and a new Xft.dpi while running, as the settings
+// daemon sets when the user changes the scale: the mascot redraws at it in
+// the corner, and again at 2 when the scale comes back.
+TEST_P(TivorelOnGnome, AtTwiceTheScaleTheRabbitsAreDrawnFromDenserArtAndFollowANewScale) {
+    if (scale() != 2) GTEST_SKIP() << "a scale of 1";
+    const Rect rabbits{home().x, home().y + px(120), home().width, px(120)};  // below the hover panel's strip
+    const UniformBlocks blocks = uniformBlocks(mutter->grab(rabbits), rabbits.width, kGreen);
+    ASSERT_GT(blocks.blocks, 1000u) << "no rabbits in the lower half of the mascot";
+    EXPECT_LT(blocks.share(), 0.5) << blocks.uniform << " of " << blocks.blocks << " blocks one colour";
+
+    mergeXResources(mutter->xEnv(), "Xft.dpi: 96\n");
+    const Rect small{px(kWidth) - 400, px(kHeight) - 240, 400, 240};
+    EXPECT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint(small)); })) << "no rabbit at 1";
+    EXPECT_TRUE(clickReaches(*before, rabbitPoint())) << "a rabbit still where it was at 2";
+    keepScreenshot("scale-1");
+    moveTo({100, 100});
+    mergeXResources(mutter->xEnv(), "Xft.dpi: 192\n");
+    EXPECT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint()); })) << "no rabbit at 2 again";
+    // The hover panel that the rabbit under the pointer brought up goes
+    // once it leaves: then the corner lets clicks through again.
+    moveTo({100, 100});
+    EXPECT_TRUE(eventually([&] { return share(panelStrip(), kGreen) > 0.9; })) << "the panel stayed";
+    EXPECT_TRUE(clickReaches(*before, corner())) << "the corner took the click";
+    EXPECT_EQ(program->errors(), expectedErrors());
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutter, TivorelOnGnome,

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "tivorel_site_url.h"
+#include "uniform_blocks.h"
 #include "x_desktop.h"
 
 namespace e2e {
@@ -324,27 +325,16 @@ TEST_P(TivorelOnX, ANewScaleWhileRunningRedrawsTheMascotInItsCorner) {
     EXPECT_EQ(desktop->programErrors(), "");
 }
 
-// At a scale of 2 the rabbits are drawn from their art at 2x, not doubled:
-// a doubling makes every aligned 2 x 2 block of the rabbits one colour,
-// the art at 2x only a few (its outlines and shading change from one
-// device pixel to the next). And the snow falls over the whole screen.
+// At a scale of 2 the rabbits are drawn from their art at 2x, not doubled
+// (see uniform_blocks.h). And the snow falls over the whole screen.
 TEST_P(TivorelOnX, AtTwiceTheScaleTheRabbitsAreDrawnFromDenserArtAndTheSnowCoversTheScreen) {
     if (desktop->scale() != 2) GTEST_SKIP() << "a scale of 1";
     moveTo(10, 10);
     const Rect m = desktop->rootRect(mascot);
     const Rect rabbits{m.x, m.y + px(120), m.width, px(120)};  // below the hover panel's strip
-    const std::vector<std::uint32_t> pixels = desktop->grab(rabbits);
-    std::size_t blocks = 0, uniform = 0;
-    for (int y = 0; y + 1 < rabbits.height; y += 2)
-        for (int x = 0; x + 1 < rabbits.width; x += 2) {
-            const std::uint32_t* row = &pixels[static_cast<std::size_t>(y) * rabbits.width + x];
-            const std::uint32_t block[4] = {row[0], row[1], row[rabbits.width], row[rabbits.width + 1]};
-            if (std::count(block, block + 4, kGreen) > 0) continue;  // not wholly rabbit
-            ++blocks;
-            uniform += std::count(block, block + 4, block[0]) == 4;
-        }
-    ASSERT_GT(blocks, 1000u) << "no rabbits in the lower half of the mascot";
-    EXPECT_LT(static_cast<double>(uniform) / blocks, 0.5) << uniform << " of " << blocks << " blocks one colour";
+    const UniformBlocks blocks = uniformBlocks(desktop->grab(rabbits), rabbits.width, kGreen);
+    ASSERT_GT(blocks.blocks, 1000u) << "no rabbits in the lower half of the mascot";
+    EXPECT_LT(blocks.share(), 0.5) << blocks.uniform << " of " << blocks.blocks << " blocks one colour";
 
     // Flakes in each quarter of the screen's width, near the top where the
     // snow starts: their white cores, which nothing else there shows (the
