@@ -329,6 +329,7 @@ TEST_P(TivorelOnX, ANewScaleWhileRunningRedrawsTheMascotInItsCorner) {
 // (see uniform_blocks.h). And the snow falls over the whole screen.
 TEST_P(TivorelOnX, AtTwiceTheScaleTheRabbitsAreDrawnFromDenserArtAndTheSnowCoversTheScreen) {
     if (desktop->scale() != 2) GTEST_SKIP() << "a scale of 1";
+    desktop->setRootBackground(0x204060);  // no white in it (a compositor paints its own grey)
     moveTo(10, 10);
     const Rect m = desktop->rootRect(mascot);
     const Rect rabbits{m.x, m.y + px(120), m.width, px(120)};  // below the hover panel's strip
@@ -337,8 +338,8 @@ TEST_P(TivorelOnX, AtTwiceTheScaleTheRabbitsAreDrawnFromDenserArtAndTheSnowCover
     EXPECT_LT(blocks.share(), 0.5) << blocks.uniform << " of " << blocks.blocks << " blocks one colour";
 
     // Flakes in each quarter of the screen's width, near the top where the
-    // snow starts: their white cores, which nothing else there shows (the
-    // compositor paints the root grey). They take a few seconds to fall in.
+    // snow starts: their white cores, which nothing else there shows. They
+    // take a few seconds to fall in.
     std::array<bool, 4> snowed{};
     const Rect sky{0, 0, desktop->width(), px(200)};
     ASSERT_TRUE(eventually(
@@ -366,7 +367,8 @@ TEST_P(TivorelOnX, AtTwiceTheScaleTheRabbitsAreDrawnFromDenserArtAndTheSnowCover
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TivorelOnX,
                          ::testing::Values(Session::Bare, Session::BareWithoutShm, Session::Openbox,
-                                           Session::OpenboxComposited, Session::Sway, Session::OpenboxCompositedAt2x),
+                                           Session::OpenboxComposited, Session::Sway, Session::OpenboxAt2x,
+                                           Session::OpenboxCompositedAt2x),
                          [](const auto& info) { return sessionName(info.param); });
 
 // A native Wayland window that opens after the program (sway tiles it over

@@ -108,6 +108,7 @@ std::string sessionName(Session session) {
     case Session::OpenboxWithoutDamage: return "OpenboxWithoutDamage";
     case Session::OpenboxComposited: return "OpenboxComposited";
     case Session::Sway: return "Sway";
+    case Session::OpenboxAt2x: return "OpenboxAt2x";
     case Session::OpenboxCompositedAt2x: return "OpenboxCompositedAt2x";
     }
     return "?";
@@ -126,7 +127,7 @@ Desktop::Desktop(Session session) {
         XSetErrorHandler(ignoreXErrors);
         return;
     }
-    if (session == Session::OpenboxCompositedAt2x) m_scale = 2;
+    if (session == Session::OpenboxAt2x || session == Session::OpenboxCompositedAt2x) m_scale = 2;
     // Xvfb picks a free display number and writes it to the pipe once ready.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");

@@ -20,8 +20,9 @@ namespace e2e {
 // BareWithoutShm: a server without MIT-SHM, as a remote display looks.
 // OpenboxWithoutDamage: a server without the DAMAGE extension.
 // Sway: XWayland in a Wayland session, with no panel.
-// OpenboxCompositedAt2x: a HiDPI screen, 3840 x 2160 with `Xft.dpi: 192`
-// loaded by xrdb before the program starts, and a panel of twice the size.
+// OpenboxAt2x, OpenboxCompositedAt2x: a HiDPI screen, 3840 x 2160 with
+// `Xft.dpi: 192` loaded by xrdb before the program starts, and a panel of
+// twice the size.
 enum class Session {
     Bare,
     BareWithoutShm,
@@ -29,6 +30,7 @@ enum class Session {
     OpenboxWithoutDamage,
     OpenboxComposited,
     Sway,
+    OpenboxAt2x,
     OpenboxCompositedAt2x
 };
 std::string sessionName(Session session);
