@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -285,28 +286,37 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
 // A new Xft.dpi while the program runs, as a user changing the desktop's
 // scale: the mascot redraws at the new scale in the work area's corner, and
 // back again. Between 1 and 2 on a screen of 1, between 2 and 1 on a HiDPI
-// one. Then a settings daemon (XSETTINGS) that starts has the last word
+// one, and to 1.5 and back on both. Then a settings daemon (XSETTINGS) that starts has the last word
 // over the resources, which still say the session's own scale, until it ends.
 TEST_P(TivorelOnX, ANewScaleWhileRunningRedrawsTheMascotInItsCorner) {
     const int own = desktop->scale(), other = own == 1 ? 2 : 1;
     const Rect area = desktop->workArea();
-    const auto expectMascotAt = [&](int scale, const char* when) {
-        const int width = 400 * scale, height = 240 * scale;
-        const Rect corner{area.x + area.width - width, area.y + area.height - height, width, height};
+    // At a fractional scale the work area's edges may fall inside a program
+    // pixel (2080 device pixels are 1386 2/3 at 1.5): the mascot then ends
+    // up to a device pixel short of them, never past.
+    const auto expectMascotAt = [&](double scale, const char* when) {
+        const int width = static_cast<int>(std::lround(400 * scale)),
+                  height = static_cast<int>(std::lround(240 * scale));
+        const int slack = scale == std::floor(scale) ? 0 : 1;
+        const auto inCorner = [&](Rect r) {
+            const int right = area.x + area.width - (r.x + r.width), bottom = area.y + area.height - (r.y + r.height);
+            return right >= 0 && right <= slack && bottom >= 0 && bottom <= slack;
+        };
         Window shown = None;
         EXPECT_TRUE(eventually([&] {
             shown = desktop->findProgramWindow(width, height);
-            return shown != None && desktop->rootRect(shown) == corner;
+            return shown != None && inCorner(desktop->rootRect(shown));
         })) << when
             << ": no " << width << " x " << height << " mascot in the corner";
         // Drawn, not only placed: over a green window made below it, rabbits
         // cover part of it and the green shows through the rest.
-        desktop->makeSolidWindow(corner, kGreen);
+        const Rect box = shown ? desktop->rootRect(shown) : Rect{area.x, area.y, width, height};
+        desktop->makeSolidWindow(box, kGreen);
         EXPECT_TRUE(eventually([&] {
-            const double share = greenShare(corner);
+            const double share = greenShare(box);
             return share > 0.3 && share < 0.95;
         })) << when
-            << ": the mascot is not drawn over a green window: green share " << greenShare(corner);
+            << ": the mascot is not drawn over a green window: green share " << greenShare(box);
     };
     desktop->setDpi(96 * other);
     expectMascotAt(other, "xrdb");
@@ -322,6 +332,12 @@ TEST_P(TivorelOnX, ANewScaleWhileRunningRedrawsTheMascotInItsCorner) {
     expectMascotAt(other, "and again");
     desktop->stopSettings();
     expectMascotAt(own, "the daemon ended");
+
+    desktop->setDpi(144);
+    expectMascotAt(1.5, "at 1.5");
+    keepScreenshot("scale-1.5");
+    desktop->setDpi(96 * own);
+    expectMascotAt(own, "back from 1.5");
     EXPECT_EQ(desktop->programErrors(), "");
 }
 
