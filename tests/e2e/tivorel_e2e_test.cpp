@@ -286,8 +286,9 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
 // A new Xft.dpi while the program runs, as a user changing the desktop's
 // scale: the mascot redraws at the new scale in the work area's corner, and
 // back again. Between 1 and 2 on a screen of 1, between 2 and 1 on a HiDPI
-// one, and to 1.5 and back on both. Then a settings daemon (XSETTINGS) that starts has the last word
-// over the resources, which still say the session's own scale, until it ends.
+// one. A settings daemon (XSETTINGS) that starts has the last word over the
+// resources, which still say the session's own scale, until it ends. Last,
+// a fractional scale, 1.5, and back.
 TEST_P(TivorelOnX, ANewScaleWhileRunningRedrawsTheMascotInItsCorner) {
     const int own = desktop->scale(), other = own == 1 ? 2 : 1;
     const Rect area = desktop->workArea();
