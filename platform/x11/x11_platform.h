@@ -4,7 +4,8 @@
 //   x11_init.cpp     connection, visual, atoms, error handlers, clock
 //   x11_monitor.cpp  primary monitor and work area (XRandR, EWMH)
 //   x11_screen_scale.cpp  the desktop's scale, read and followed
-//   x11_scale.cpp    its dpi parsed from resources and XSETTINGS, free of requests
+//   x11_scale.cpp    its dpi parsed from resources and XSETTINGS, and where windows
+//                    go when it changes: free of requests, tested alone
 //   x11_window.cpp   window creation, hints, stacking, moves
 //   x11_present.cpp  pushing surfaces (MIT-SHM) and cutting shapes (XShape)
 //   x11_pixels.cpp   the pixel scans behind present: changed areas, alpha mask
@@ -73,8 +74,8 @@ struct X11Window final : BackendWindow {
     cairo_surface_t* imageSurface = nullptr;
     XShmSegmentInfo shm{};
     bool shared = false;
-    DrawnArea shown;                // where the surface in the image was drawn on
-    bool shapeStale = true;         // the shapes do not follow the image yet
+    DrawnArea shown;           // where the surface in the image was drawn on
+    bool shapeStale = true;    // the shapes do not follow the image yet
     std::vector<XRectangle> input;  // the input shape last set, when it follows the pixels
     // Where mutter forgets input shapes (see nudgeInputShape): whether the
     // input shape last set holds the extra pixel, and the transparent rows
@@ -338,10 +339,10 @@ private:
     std::vector<const CutPicture*> m_nextCuts;   // and its cut
     std::vector<XRectangle> m_desktopClip;       // where the drawn ones show
     bool m_snowPaintedOver = false;              // some snow on the desktop is to be drawn again
-    POINT m_origin{0, 0};                        // root position of the primary monitor's corner
-    double m_scale = 1;                          // device pixels a program pixel
-    Window m_settingsOwner = None;               // the settings daemon's window, whose settings we follow
-    XContext m_records = 0;                      // X window id -> WindowRecord*
+    POINT m_origin{0, 0};    // root position of the primary monitor's corner
+    XContext m_records = 0;  // X window id -> WindowRecord*
+    double m_scale = 1;      // device pixels a program pixel, as the desktop asks (see x11_screen_scale.cpp)
+    Window m_settingsOwner = None;  // the settings daemon's window, whose settings we follow
 
     // The pointer, as the core should see it.
     HWND m_grab = nullptr;   // our window pressed on with button 1, until release

@@ -1,7 +1,7 @@
 // Reading the desktop's dpi: the resource database through Xlib's own
-// parser, the XSETTINGS blob by its published layout (freedesktop's XSETTINGS
-// specification), every length checked against the bytes there are: the
-// blob comes from another program.
+// parser, the XSETTINGS blob by the layout freedesktop.org publishes for it,
+// every length checked against the bytes there are: the blob comes from
+// another program.
 #include "x11/x11_scale.h"
 
 #include <X11/Xlib.h>
