@@ -38,6 +38,7 @@ constexpr std::uint32_t kTooltipYellow = 0xffffe1;
 constexpr Point kSnowPoints[] = {{300, 200}, {960, 540}, {1400, 150}, {150, 900}, {1200, 800}, {700, 1000}};
 
 enum class Generation { Debian12, Debian13 };
+// A mutter and the scale of its one monitor.
 struct Session {
     Generation generation;
     int scale;
@@ -47,6 +48,7 @@ std::string sessionName(const Session& s) {
            (s.scale == 1 ? "" : "At" + std::to_string(s.scale) + "x");
 }
 void PrintTo(const Session& s, std::ostream* os) { *os << sessionName(s); }
+
 constexpr const char* kNoSnowOnMutter43 =
     "tivorel: this mutter (before 44.2) would let the snow take your clicks: only the rabbits show\n";
 
@@ -90,6 +92,7 @@ protected:
     // Maximized: it covers the whole output once mutter has placed it.
     std::unique_ptr<Client> openNativeWindow() {
         auto window = std::make_unique<Client>(*mutter, std::vector<std::string>{TIVOREL_SOLID_WINDOW});
+        // In its own pixels: mutter's logical ones, whatever the scale.
         const std::string full = std::to_string(kWidth) + " " + std::to_string(kHeight);
         const bool maximized = eventually([&] {
             const std::vector<std::string> lines = window->lines();
