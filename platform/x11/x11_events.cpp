@@ -1,5 +1,6 @@
 // The event loop: waiting on the connection until the core's next timer,
 // and turning X events into pointer input, moves and repaints.
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
@@ -232,6 +233,11 @@ void X11Backend::onMap(XEvent& e) {
 // or to the window that replaces it.
 void X11Backend::onUnmap(XEvent& e) {
     const Window gone = e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window;
+    // The settings daemon ended: the resources tell the scale, until another starts.
+    if (e.type == DestroyNotify && gone == m_settingsOwner && gone != None) {
+        m_settingsOwner = None;
+        followScale();
+    }
     if (gone == m_desktopWindow.top || gone == m_desktopWindow.client) m_desktopWindowStale = true;
 }
 
@@ -271,6 +277,10 @@ void X11Backend::onReparent(XEvent& e) {
 }
 
 void X11Backend::onProperty(XEvent& e) {
+    // The settings daemon's settings, or the resources xrdb loads: perhaps a new scale.
+    if ((e.xproperty.window == m_settingsOwner && e.xproperty.atom == m_atoms.xsettingsSettings) ||
+        (e.xproperty.window == m_root && e.xproperty.atom == XA_RESOURCE_MANAGER))
+        followScale();
     if (e.xproperty.window != m_root) return;
     if (e.xproperty.atom == m_atoms.netSupportingWmCheck) {
         m_wmRunning = windowManagerRunning();
@@ -284,6 +294,13 @@ void X11Backend::onProperty(XEvent& e) {
 
 void X11Backend::onClientMessage(XEvent& e) {
     const XClientMessageEvent& m = e.xclient;
+    // A settings daemon took over (a new one, or one started again).
+    if (m.window == m_root && m.message_type == m_atoms.manager &&
+        static_cast<Atom>(m.data.l[1]) == m_atoms.xsettingsSelection) {
+        watchSettingsOwner();
+        followScale();
+        return;
+    }
     if (m.message_type != m_atoms.wmProtocols || static_cast<Atom>(m.data.l[0]) != m_atoms.wmDeleteWindow) return;
     if (const WindowRecord* w = recordOf(m.window)) input::closeRequested(w->hwnd);
 }

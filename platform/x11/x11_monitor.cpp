@@ -129,7 +129,7 @@ void X11Backend::onScreenChange(XEvent& e) {
 
 SIZE X11Backend::screenSize() {
     const RECT m = primaryMonitor();
-    return {m.right - m.left, m.bottom - m.top};
+    return {programSize(m.right - m.left, m_scale), programSize(m.bottom - m.top, m_scale)};
 }
 
 RECT X11Backend::workArea() {
@@ -150,7 +150,8 @@ RECT X11Backend::workArea() {
         area =
             freeOfStruts(area, {DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)}, dockStruts());
     }
-    return {area.left - m_origin.x, area.top - m_origin.y, area.right - m_origin.x, area.bottom - m_origin.y};
+    const POINT topLeft = toScreen(area.left, area.top), bottomRight = toScreen(area.right, area.bottom);
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
 // The struts of the docks shown. A dock is a top-level window, or a window

@@ -3,6 +3,9 @@
 // windows of the program. Each x11_*.cpp file covers one concern:
 //   x11_init.cpp     connection, visual, atoms, error handlers, clock
 //   x11_monitor.cpp  primary monitor and work area (XRandR, EWMH)
+//   x11_screen_scale.cpp  the desktop's scale, read and followed
+//   x11_scale.cpp    its dpi parsed from resources and XSETTINGS, and where windows
+//                    go when it changes: free of requests, tested alone
 //   x11_window.cpp   window creation, hints, stacking, moves
 //   x11_present.cpp  pushing surfaces (MIT-SHM) and cutting shapes (XShape)
 //   x11_pixels.cpp   the pixel scans behind present: changed areas, alpha mask
@@ -16,12 +19,16 @@
 // window id) leads from the id back to the record.
 //
 // Coordinates: the program's screen coordinates put the primary monitor's
-// top-left corner at (0, 0), as the system it was written for does. X root
-// coordinates differ by `m_origin` when the primary monitor is not the
-// leftmost-topmost one.
+// top-left corner at (0, 0), as the system it was written for does, and
+// count program pixels. X root coordinates count device pixels, `m_scale`
+// of them a program pixel (imaging/device_pixels.h has the one rule
+// between the two), and differ by `m_origin` when the primary monitor is
+// not the leftmost-topmost one. toScreen and toRoot go between them; all
+// of a window's X state (X11Window) is in root coordinates.
 #include "core/backend.h"
 #include "core/browser_launcher.h"
 #include "core/window_table.h"
+#include "imaging/device_pixels.h"
 #include "x11/x11_cut_pictures.h"
 
 #include <X11/Xlib.h>
@@ -134,6 +141,9 @@ struct Atoms {
     Atom wmTakeFocus;
     Atom mutterVersion;  // on the window that names the manager, where mutter is one
     Atom xwaylandAllowCommits;
+    Atom xsettingsSelection;  // _XSETTINGS_S<screen>: owned by the running settings daemon
+    Atom xsettingsSettings;
+    Atom manager;  // the client message that announces a new owner of such a selection
 };
 
 // Pixel scans, free of any X request so that they can be measured alone.
@@ -208,6 +218,7 @@ public:
     void close() override;
     SIZE screenSize() override;
     RECT workArea() override;
+    double scale() override { return m_scale; }
     bool createWindow(WindowRecord& w, const WindowRecord* owner) override;
     void destroyWindow(WindowRecord& w) override;
     void moveWindow(WindowRecord& w) override;
@@ -234,6 +245,11 @@ private:
     bool insideWayland();
     bool inputShapesLostOnCommit();
     void onScreenChange(XEvent& e);
+
+    // x11_screen_scale.cpp
+    double readScale();
+    void watchSettingsOwner();
+    void followScale();
 
     // x11_window.cpp
     static X11Window& part(WindowRecord& w) { return static_cast<X11Window&>(*w.backend); }
@@ -304,7 +320,12 @@ private:
     std::uint64_t ownTimer() const;
     void runOwnTimers();
 
-    POINT toScreen(int rootX, int rootY) const { return {rootX - m_origin.x, rootY - m_origin.y}; }
+    POINT toScreen(int rootX, int rootY) const {
+        return {programPlace(rootX - m_origin.x, m_scale), programPlace(rootY - m_origin.y, m_scale)};
+    }
+    POINT toRoot(POINT screen) const {
+        return {devicePlace(screen.x, m_scale) + m_origin.x, devicePlace(screen.y, m_scale) + m_origin.y};
+    }
 
     Display* m_display = nullptr;
     int m_screen = 0;
@@ -341,6 +362,8 @@ private:
     bool m_snowPaintedOver = false;              // some snow on the desktop is to be drawn again
     POINT m_origin{0, 0};    // root position of the primary monitor's corner
     XContext m_records = 0;  // X window id -> WindowRecord*
+    double m_scale = 1;      // device pixels a program pixel, as the desktop asks (see x11_screen_scale.cpp)
+    Window m_settingsOwner = None;  // the settings daemon's window, whose settings we follow
 
     // The pointer, as the core should see it.
     HWND m_grab = nullptr;   // our window pressed on with button 1, until release

@@ -68,12 +68,13 @@ void X11Backend::setPositionHints(const X11Window& w) {
 
 bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     auto w = std::make_unique<X11Window>();
-    w->position = {record.rect.left + m_origin.x, record.rect.top + m_origin.y};
-    w->width = std::max<int>(record.rect.right - record.rect.left, 1);
+    w->position = toRoot({record.rect.left, record.rect.top});
+    // Until its first surface gives it its size.
+    w->width = std::max(deviceSize(record.rect.right - record.rect.left, m_scale), 1);
     // Windows that take no input hold a spare pixel below their image where
     // mutter forgets input shapes (see nudgeInputShape).
     w->spareRows = m_inputLostOnCommit && (record.clickThrough || record.tooltip) ? 1 : 0;
-    w->height = std::max<int>(record.rect.bottom - record.rect.top, 1) + w->spareRows;
+    w->height = std::max(deviceSize(record.rect.bottom - record.rect.top, m_scale), 1) + w->spareRows;
     // Where nothing manages windows, ours place and stack themselves. So do
     // tooltips, like every tooltip and menu on X, and the click-through
     // overlay: it needs nothing from a window manager, and the frame that a
@@ -189,7 +190,7 @@ void X11Backend::destroyWindow(WindowRecord& record) {
 void X11Backend::moveWindow(WindowRecord& record) {
     X11Window& w = part(record);
     leaveDesktop(w);  // snow on the desktop is drawn again at the new place
-    w.position = {record.rect.left + m_origin.x, record.rect.top + m_origin.y};
+    w.position = toRoot({record.rect.left, record.rect.top});
     // ConfigureNotify events made before this request show an older place.
     w.moveSerial = NextRequest(m_display);
     XMoveWindow(m_display, w.id, w.position.x, w.position.y);
@@ -242,7 +243,7 @@ bool X11Backend::beginSystemMove(WindowRecord& record, POINT screenPoint) {
     const X11Window& w = part(record);
     if (w.overrideRedirect || !m_wmRunning || !wmSupports(m_atoms.netWmMoveresize)) return false;
     if (!buttonStillDown()) return false;  // the core's move ends with the release on its way
-    m_pendingMove = {w.id, {screenPoint.x + m_origin.x, screenPoint.y + m_origin.y}};
+    m_pendingMove = {w.id, toRoot(screenPoint)};
     return true;
 }
 

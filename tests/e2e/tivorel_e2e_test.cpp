@@ -1,7 +1,8 @@
 // The tivorel program on a real X server: bare (with and without shared
-// memory), under openbox, under openbox with a compositing manager, under
-// kwin_x11, i3 and marco, and as an XWayland client of sway. On the X
-// servers a panel (or i3's i3bar) takes the bottom of the screen; sway's
+// memory), under openbox, under openbox with a compositing manager (also on
+// a HiDPI screen at a scale of 2), under kwin_x11, i3 and marco, and as an
+// XWayland client of sway. On the X servers a panel of Desktop::kPanel
+// program pixels (or i3's i3bar) takes the bottom of the screen; sway's
 // output has no panel. The mascot belongs at the bottom-right of what is
 // left.
 #include <dirent.h>
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -19,6 +22,7 @@
 
 #include "mascot_places.h"
 #include "tivorel_site_url.h"
+#include "uniform_blocks.h"
 #include "x_desktop.h"
 
 namespace e2e {
@@ -57,17 +61,17 @@ protected:
     void SetUp() override {
         desktop = std::make_unique<Desktop>(GetParam());
         desktop->startProgram();
-        ASSERT_TRUE(eventually([&] { return (mascot = desktop->findProgramWindow(400, 240)) != None; }))
+        ASSERT_TRUE(eventually([&] { return (mascot = desktop->findProgramWindow(px(400), px(240))) != None; }))
             << desktop->programErrors();
         // At the bottom-right corner of the work area.
         const Rect area = desktop->workArea();
-        const Rect home{area.x + area.width - 400, area.y + area.height - 240, 400, 240};
+        const Rect home{area.x + area.width - px(400), area.y + area.height - px(240), px(400), px(240)};
         ASSERT_TRUE(eventually([&] { return desktop->rootRect(mascot) == home; }))
             << "the mascot is at " << desktop->rootRect(mascot).x << ", " << desktop->rootRect(mascot).y;
         // A green window under the mascot and the space left and above it.
         // It comes last, yet the mascot must show above it: rabbits cover
         // part of the mascot, the rest shows the green below.
-        under = desktop->makeSolidWindow({home.x - 100, home.y - 100, 500, 340}, kGreen);
+        under = desktop->makeSolidWindow({home.x - px(100), home.y - px(100), px(500), px(340)}, kGreen);
         ASSERT_TRUE(eventually([&] {
             const double share = greenShare(home);
             return share > 0.3 && share < 0.95;
@@ -75,10 +79,13 @@ protected:
             << greenShare(home);
     }
 
+    // Program pixels as the screen's device pixels.
+    int px(int program) const { return program * desktop->scale(); }
     double greenShare(Rect part) { return e2e::greenShare(*desktop, part); }
+    // A part of the mascot, in its program pixels.
     Rect mascotPart(int x, int y, int width, int height) {
         const Rect m = desktop->rootRect(mascot);
-        return {m.x + x, m.y + y, width, height};
+        return {m.x + px(x), m.y + px(y), px(width), px(height)};
     }
     // The mascot's top-left corner holds nothing but the hover panel.
     bool cornerClear() { return greenShare(mascotPart(2, 2, 24, 24)) == 1.0; }
@@ -87,7 +94,7 @@ protected:
     // A point on a rabbit, clear of the icons: opaque in two frames apart.
     Point rabbitPoint() {
         const Rect m = desktop->rootRect(mascot);
-        const Rect lower{m.x, m.y + 120, m.width, 120};
+        const Rect lower{m.x, m.y + px(120), m.width, px(120)};
         const std::vector<std::uint32_t> first = desktop->grab(lower);
         eventually([] { return false; }, 300);
         const std::vector<std::uint32_t> second = desktop->grab(lower);
@@ -106,7 +113,7 @@ protected:
     void moveTo(int x, int y) { desktop->movePointer(x, y); }
     void moveToIcon(int iconX) {
         const Rect m = desktop->rootRect(mascot);
-        moveTo(m.x + iconX, m.y + kIconY);
+        moveTo(m.x + px(iconX), m.y + px(kIconY));
     }
     // The icons take the pointer only while the panel shows.
     void hoverAt(Point p) {
@@ -116,6 +123,12 @@ protected:
     bool tooltipShown(const std::string& text) { return desktop->findProgramWindow(text) != None; }
     bool composited() const { return desktop->composited(); }
     Point mascotCorner() const { return {desktop->rootRect(mascot).x, desktop->rootRect(mascot).y}; }
+
+    // Kept for people to look at, where TIVOREL_E2E_SHOTS names a directory.
+    void keepScreenshot(const std::string& name) {
+        if (const char* dir = std::getenv("TIVOREL_E2E_SHOTS"))
+            desktop->saveScreenshot(std::string(dir) + "/" + name + "-" + sessionName(GetParam()) + ".png");
+    }
 
     std::unique_ptr<Desktop> desktop;
     Window mascot = None;
@@ -130,9 +143,9 @@ TEST_P(TivorelOnX, StacksAboveOtherWindowsAndShowsThemThroughTransparentPixels) 
 
     // The snow above both, in a window over the whole screen.
     Window overlay = None;  // shown with the first snow step
-    ASSERT_TRUE(
-        eventually([&] { return (overlay = desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight)) != None; }));
-    EXPECT_EQ(desktop->rootRect(overlay), (Rect{0, 0, Desktop::kWidth, Desktop::kHeight}));
+    ASSERT_TRUE(eventually(
+        [&] { return (overlay = desktop->findProgramWindow(desktop->width(), desktop->height())) != None; }));
+    EXPECT_EQ(desktop->rootRect(overlay), (Rect{0, 0, desktop->width(), desktop->height()}));
     EXPECT_TRUE(eventually([&] { return desktop->stackingIndex(overlay) > desktop->stackingIndex(mascot); }));
 }
 
@@ -157,7 +170,7 @@ TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
     })) << snow
         << " snow pixels";
     EXPECT_EQ(dim, 0u) << "grey or dark pixels among " << snow << " snow pixels";
-    EXPECT_EQ(desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight), None);
+    EXPECT_EQ(desktop->findProgramWindow(desktop->width(), desktop->height()), None);
 
     // Behind the green window: none of its pixels turn white.
     const Rect u = desktop->rootRect(under);
@@ -175,11 +188,11 @@ TEST_P(TivorelOnX, ClicksPassThroughTheSnowAndTransparentPixelsButNotRabbits) {
     desktop->takePress(under);
     const Rect m = desktop->rootRect(mascot);
 
-    moveTo(m.x - 50, m.y + 100);  // under the snow only
+    moveTo(m.x - px(50), m.y + px(100));  // under the snow only
     desktop->click();
     EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "the snow took the click";
 
-    moveTo(m.x + 8, m.y + 8);  // a transparent corner of the mascot
+    moveTo(m.x + px(8), m.y + px(8));  // a transparent corner of the mascot
     desktop->click();
     EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "a transparent pixel took the click";
 
@@ -197,14 +210,15 @@ TEST_P(TivorelOnX, HoverShowsThePanelAndTheIconsTooltips) {
     moveToIcon(kForumIconX);
     ASSERT_TRUE(eventually([&] { return tooltipShown("论坛"); }));
     const Rect tip = desktop->rootRect(desktop->findProgramWindow("论坛"));
-    EXPECT_GT(tip.y, m.y + kIconY) << "below the pointer";
-    EXPECT_GT(tip.x, m.x + kForumIconX - 10) << "to its right";
+    EXPECT_GT(tip.y, m.y + px(kIconY)) << "below the pointer";
+    EXPECT_GT(tip.x, m.x + px(kForumIconX - 10)) << "to its right";
+    keepScreenshot("tooltip");
 
     // Near the screen's right edge the tip moves left to stay whole.
     moveToIcon(kCloseIconX);
     ASSERT_TRUE(eventually([&] { return tooltipShown("退出本程序"); }));
     const Rect closeTip = desktop->rootRect(desktop->findProgramWindow("退出本程序"));
-    EXPECT_LE(closeTip.x + closeTip.width, Desktop::kWidth);
+    EXPECT_LE(closeTip.x + closeTip.width, desktop->width());
 
     moveTo(100, 100);
     EXPECT_TRUE(eventually([&] { return cornerClear() && !tooltipShown("退出本程序"); }));
@@ -233,7 +247,7 @@ TEST_P(TivorelOnX, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
     moveToIcon(kCloseIconX);
     desktop->personsClick();
     EXPECT_EQ(desktop->program().waitExit(5000), 0);
-    EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
+    EXPECT_EQ(desktop->findProgramWindow(px(400), px(240)), None);
     EXPECT_EQ(desktop->programErrors(), "");
 }
 
@@ -242,7 +256,7 @@ TEST_P(TivorelOnX, AnInstantClickOnTheCrossEndsTheProgram) {
     moveToIcon(kCloseIconX);
     desktop->instantClick();
     EXPECT_EQ(desktop->program().waitExit(5000), 0);
-    EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
+    EXPECT_EQ(desktop->findProgramWindow(px(400), px(240)), None);
 }
 
 // A click is no drag: a quick tap's release may come before the window
@@ -286,7 +300,7 @@ TEST_P(TivorelOnX, ClosingTheMascotFromTheWindowManagerEndsTheProgram) {
     XSendEvent(d, mascot, False, NoEventMask, &e);
     XFlush(d);
     EXPECT_EQ(desktop->program().waitExit(5000), 0);
-    EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
+    EXPECT_EQ(desktop->findProgramWindow(px(400), px(240)), None);
 }
 
 TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
@@ -297,23 +311,122 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
     desktop->pressButton();
     for (int step = 1; step <= 4; ++step) {
         eventually([] { return false; }, 100);
-        moveTo(grip.x - 25 * step, grip.y - 25 * step);
+        moveTo(grip.x - px(25 * step), grip.y - px(25 * step));
     }
     desktop->releaseButton();
-    const Rect moved{start.x - 100, start.y - 100, 400, 240};
+    const Rect moved{start.x - px(100), start.y - px(100), px(400), px(240)};
     EXPECT_TRUE(eventually([&] { return desktop->rootRect(mascot) == moved; }))
         << "the mascot is at " << desktop->rootRect(mascot).x << ", " << desktop->rootRect(mascot).y;
 
     // The program knows the new place: its icons answer there.
-    hoverAt({grip.x - 100, grip.y - 100});
+    hoverAt({grip.x - px(100), grip.y - px(100)});
     moveToIcon(kCloseIconX);
     EXPECT_TRUE(eventually([&] { return tooltipShown("退出本程序"); }));
+}
+
+// A new Xft.dpi while the program runs, as a user changing the desktop's
+// scale: the mascot redraws at the new scale in the work area's corner, and
+// back again. Between 1 and 2 on a screen of 1, between 2 and 1 on a HiDPI
+// one. A settings daemon (XSETTINGS) that starts has the last word over the
+// resources, which still say the session's own scale, until it ends. Last,
+// a fractional scale, 1.5, and back.
+TEST_P(TivorelOnX, ANewScaleWhileRunningRedrawsTheMascotInItsCorner) {
+    const int own = desktop->scale(), other = own == 1 ? 2 : 1;
+    const Rect area = desktop->workArea();
+    // At a fractional scale the work area's edges may fall inside a program
+    // pixel (2080 device pixels are 1386 2/3 at 1.5): the mascot then ends
+    // up to a device pixel short of them, never past.
+    const auto expectMascotAt = [&](double scale, const char* when) {
+        const int width = static_cast<int>(std::lround(400 * scale)),
+                  height = static_cast<int>(std::lround(240 * scale));
+        const int slack = scale == std::floor(scale) ? 0 : 1;
+        const auto inCorner = [&](Rect r) {
+            const int right = area.x + area.width - (r.x + r.width), bottom = area.y + area.height - (r.y + r.height);
+            return right >= 0 && right <= slack && bottom >= 0 && bottom <= slack;
+        };
+        Window shown = None;
+        EXPECT_TRUE(eventually([&] {
+            shown = desktop->findProgramWindow(width, height);
+            return shown != None && inCorner(desktop->rootRect(shown));
+        })) << when
+            << ": no " << width << " x " << height << " mascot in the corner";
+        // Drawn, not only placed: over a green window made below it, rabbits
+        // cover part of it and the green shows through the rest.
+        const Rect box = shown ? desktop->rootRect(shown) : Rect{area.x, area.y, width, height};
+        desktop->makeSolidWindow(box, kGreen);
+        EXPECT_TRUE(eventually([&] {
+            const double share = greenShare(box);
+            return share > 0.3 && share < 0.95;
+        })) << when
+            << ": the mascot is not drawn over a green window: green share " << greenShare(box);
+    };
+    desktop->setDpi(96 * other);
+    expectMascotAt(other, "xrdb");
+    keepScreenshot("scale-" + std::to_string(other));
+    desktop->setDpi(96 * own);
+    expectMascotAt(own, "xrdb again");
+
+    desktop->setSettingsDpi(96 * other);
+    expectMascotAt(other, "a settings daemon started");
+    desktop->setSettingsDpi(96 * own);
+    expectMascotAt(own, "its setting changed");
+    desktop->setSettingsDpi(96 * other);
+    expectMascotAt(other, "and again");
+    desktop->stopSettings();
+    expectMascotAt(own, "the daemon ended");
+
+    desktop->setDpi(144);
+    expectMascotAt(1.5, "at 1.5");
+    keepScreenshot("scale-1.5");
+    desktop->setDpi(96 * own);
+    expectMascotAt(own, "back from 1.5");
+    EXPECT_EQ(desktop->programErrors(), "");
+}
+
+// At a scale of 2 the rabbits are drawn from their art at 2x, not doubled
+// (see uniform_blocks.h). And the snow falls over the whole screen.
+TEST_P(TivorelOnX, AtTwiceTheScaleTheRabbitsAreDrawnFromDenserArtAndTheSnowCoversTheScreen) {
+    if (desktop->scale() != 2) GTEST_SKIP() << "a scale of 1";
+    desktop->setRootBackground(0x204060);  // no white in it (a compositor paints its own grey)
+    moveTo(10, 10);
+    const Rect m = desktop->rootRect(mascot);
+    const Rect rabbits{m.x, m.y + px(120), m.width, px(120)};  // below the hover panel's strip
+    const UniformBlocks blocks = uniformBlocks(desktop->grab(rabbits), rabbits.width, kGreen);
+    ASSERT_GT(blocks.blocks, 1000u) << "no rabbits in the lower half of the mascot";
+    EXPECT_LT(blocks.share(), 0.5) << blocks.uniform << " of " << blocks.blocks << " blocks one colour";
+
+    // Flakes in each quarter of the screen's width, near the top where the
+    // snow starts: their white cores, which nothing else there shows. They
+    // take a few seconds to fall in.
+    std::array<bool, 4> snowed{};
+    const Rect sky{0, 0, desktop->width(), px(200)};
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::vector<std::uint32_t> shot = desktop->grab(sky);
+            for (int y = 0; y < sky.height; ++y)
+                for (int x = 0; x < sky.width; ++x)
+                    if (shot[static_cast<std::size_t>(y) * sky.width + x] == 0xffffff) snowed[x * 4 / sky.width] = true;
+            return std::all_of(snowed.begin(), snowed.end(), [](bool s) { return s; });
+        },
+        20000))
+        << "no snow in some quarter of the screen's width";
+    // And once it has fallen, down to the panel: left of the green window,
+    // in the lowest program pixels of the work area.
+    const Rect bottom{0, desktop->workArea().height - px(60), desktop->rootRect(under).x, px(60)};
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::vector<std::uint32_t> shot = desktop->grab(bottom);
+            return std::count(shot.begin(), shot.end(), 0xffffffu) > 0;
+        },
+        60000))
+        << "the snow never reached the bottom of the screen";
+    keepScreenshot("rabbits-and-snow");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TivorelOnX,
                          ::testing::Values(Session::Bare, Session::BareWithoutShm, Session::Openbox,
                                            Session::OpenboxComposited, Session::KWin, Session::I3, Session::Marco,
-                                           Session::Sway),
+                                           Session::Sway, Session::OpenboxAt2x, Session::OpenboxCompositedAt2x),
                          [](const auto& info) { return sessionName(info.param); });
 
 // Another program's grab takes the pointer from the rabbits although it

@@ -22,6 +22,7 @@
 
 #include "program.h"
 #include "sway.h"
+#include "x_resources.h"
 
 namespace e2e {
 namespace {
@@ -95,11 +96,7 @@ Window findWindow(Display* d, Window w, const std::function<bool(Window)>& match
 
 }  // namespace
 
-
 // ---- Process -------------------------------------------------------------
-
-
-
 
 // ---- Desktop -------------------------------------------------------------
 
@@ -114,6 +111,8 @@ std::string sessionName(Session session) {
     case Session::I3: return "I3";
     case Session::Marco: return "Marco";
     case Session::Sway: return "Sway";
+    case Session::OpenboxAt2x: return "OpenboxAt2x";
+    case Session::OpenboxCompositedAt2x: return "OpenboxCompositedAt2x";
     }
     return "?";
 }
@@ -132,13 +131,14 @@ Desktop::Desktop(Session session) {
         m_composited = true;
         return;
     }
+    if (session == Session::OpenboxAt2x || session == Session::OpenboxCompositedAt2x) m_scale = 2;
     // Xvfb picks a free display number and writes it to the pipe once ready.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> server{
         "Xvfb",      "-displayfd", std::to_string(fds[1]),
-        "-screen",   "0",          std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+        "-screen",   "0",          std::to_string(width()) + "x" + std::to_string(height()) + "x24",
         "-nolisten", "tcp"};
     if (session == Session::BareWithoutShm) server.insert(server.end(), {"-extension", "MIT-SHM"});
     if (session == Session::OpenboxWithoutDamage) server.insert(server.end(), {"-extension", "DAMAGE"});
@@ -158,16 +158,17 @@ Desktop::Desktop(Session session) {
     // where none runs, the work area that a manager would publish. i3 has
     // its own dock, i3bar, and publishes no work area.
     const bool bare = session == Session::Bare || session == Session::BareWithoutShm;
-    m_bottomPanel = session == Session::I3 ? kI3bar : kPanel;
-    const int panelTop = kHeight - m_bottomPanel;
+    m_bottomPanel = (session == Session::I3 ? kI3bar : kPanel) * m_scale;
+    const int panelTop = height() - m_bottomPanel;
     if (bare) {
-        setProperty32(m_display, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, kWidth, panelTop});
+        setProperty32(m_display, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, width(), panelTop});
     } else if (session != Session::I3) {
-        const Window panel = XCreateSimpleWindow(m_display, root, 0, panelTop, kWidth, kPanel, 0, 0, 0x303030);
+        const Window panel =
+            XCreateSimpleWindow(m_display, root, 0, panelTop, width(), m_bottomPanel, 0, 0, 0x303030);
         setProperty32(m_display, panel, "_NET_WM_WINDOW_TYPE", XA_ATOM,
                       {static_cast<long>(XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False))});
         setProperty32(m_display, panel, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL,
-                      {0, 0, 0, kPanel, 0, 0, 0, 0, 0, 0, 0, kWidth - 1});
+                      {0, 0, 0, m_bottomPanel, 0, 0, 0, 0, 0, 0, 0, width() - 1});
         XMapWindow(m_display, panel);
         XSync(m_display, False);
     }
@@ -179,7 +180,7 @@ Desktop::Desktop(Session session) {
             const bool bar = hint.res_class && std::strcmp(hint.res_class, "i3bar") == 0;
             XFree(hint.res_name);
             XFree(hint.res_class);
-            return bar && viewable(m_display, w) && rootRect(w) == Rect{0, panelTop, kWidth, kI3bar};
+            return bar && viewable(m_display, w) && rootRect(w) == Rect{0, panelTop, width(), m_bottomPanel};
         };
         if (!eventually([&] { return findWindow(m_display, root, i3bar) != None; }, 20000))
             throw std::runtime_error("i3bar did not show at the bottom");
@@ -192,10 +193,11 @@ Desktop::Desktop(Session session) {
         throw std::runtime_error("no work area above the panel");
     }
 
-    if (session == Session::OpenboxComposited)
+    if (m_scale != 1) setDpi(96 * m_scale);
+    if (session == Session::OpenboxComposited || session == Session::OpenboxCompositedAt2x)
         m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"xcompmgr"},
                                                       std::vector<std::string>{"DISPLAY=" + m_name}));
-    if (session == Session::OpenboxComposited || session == Session::KWin || session == Session::Marco) {
+    if (session == Session::OpenboxComposited || session == Session::OpenboxCompositedAt2x || session == Session::KWin || session == Session::Marco) {
         const Atom cm = XInternAtom(m_display, "_NET_WM_CM_S0", False);
         if (!eventually([&] { return XGetSelectionOwner(m_display, cm) != None; }, 20000))
             throw std::runtime_error("the compositing manager did not start");
@@ -250,7 +252,9 @@ Desktop::~Desktop() {
     if (!m_home.empty()) std::filesystem::remove_all(m_home);
 }
 
-Rect Desktop::workArea() const { return {0, 0, kWidth, m_sway ? kHeight : kHeight - m_bottomPanel}; }
+Rect Desktop::workArea() const { return {0, 0, width(), m_sway ? height() : height() - m_bottomPanel}; }
+
+void Desktop::setDpi(int dpi) { mergeXResources({"DISPLAY=" + m_name}, "Xft.dpi: " + std::to_string(dpi) + "\n"); }
 
 void Desktop::stopServer() {
     XCloseDisplay(m_display);
@@ -433,7 +437,7 @@ Window Desktop::desktopWindow() const {
         XWindowAttributes a;
         const std::vector<long> types = property32(m_display, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
         return std::find(types.begin(), types.end(), desktop) != types.end() &&
-               XGetWindowAttributes(m_display, w, &a) && a.width == kWidth && a.height == kHeight &&
+               XGetWindowAttributes(m_display, w, &a) && a.width == width() && a.height == height() &&
                a.map_state == IsViewable;
     });
 }
@@ -449,6 +453,59 @@ std::vector<std::uint32_t> Desktop::grab(Rect rect) const {
             pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffff);
     XDestroyImage(image);
     return pixels;
+}
+
+void Desktop::setSettingsDpi(int dpi) {
+    const Window root = DefaultRootWindow(m_display);
+    const Atom selection = XInternAtom(m_display, "_XSETTINGS_S0", False);
+    const bool starting = m_settings == None;
+    if (starting) {
+        m_settings = XCreateSimpleWindow(m_display, root, -1, -1, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(m_display, selection, m_settings, CurrentTime);
+    }
+    // Little-endian: byte order, 3 unused, serial, one setting of type
+    // integer with its name padded to 4 bytes, its last change, its value.
+    const std::string name = "Xft/DPI";
+    std::vector<unsigned char> blob{0, 0, 0, 0};
+    const auto card = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) blob.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    card(static_cast<std::uint32_t>(++m_settingsSerial), 4);
+    card(1, 4);
+    card(0, 1);
+    card(0, 1);
+    card(static_cast<std::uint32_t>(name.size()), 2);
+    blob.insert(blob.end(), name.begin(), name.end());
+    blob.resize(blob.size() + (4 - name.size() % 4) % 4, 0);
+    card(static_cast<std::uint32_t>(m_settingsSerial), 4);
+    card(static_cast<std::uint32_t>(dpi * 1024), 4);
+    const Atom settings = XInternAtom(m_display, "_XSETTINGS_SETTINGS", False);
+    XChangeProperty(m_display, m_settings, settings, settings, 8, PropModeReplace, blob.data(),
+                    static_cast<int>(blob.size()));
+    if (starting) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = root;
+        e.xclient.message_type = XInternAtom(m_display, "MANAGER", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = static_cast<long>(selection);
+        e.xclient.data.l[2] = static_cast<long>(m_settings);
+        XSendEvent(m_display, root, False, StructureNotifyMask, &e);
+    }
+    XSync(m_display, False);
+}
+
+void Desktop::stopSettings() {
+    if (m_settings == None) return;
+    XDestroyWindow(m_display, m_settings);
+    XSync(m_display, False);
+    m_settings = None;
+}
+
+void Desktop::saveScreenshot(const std::string& path) const {
+    Process import({"import", "-window", "root", path}, {"DISPLAY=" + m_name});
+    if (import.waitExit(20000) != 0) throw std::runtime_error("import could not take a screenshot");
 }
 
 void Desktop::movePointer(int x, int y) const {
