@@ -295,14 +295,16 @@ TEST_F(TivorelChoosingItsDesktop, AForcedOrUnknownBackendThatCannotOpenSaysWhyAn
     };
     const Case cases[] = {
         {{"TIVOREL_BACKEND=wayland", "WAYLAND_DISPLAY=tivorel-nowhere", "XDG_RUNTIME_DIR=/tmp"},
-         "tivorel: cannot connect to the Wayland compositor \"tivorel-nowhere\"\n"},
+         "tivorel: cannot connect to the Wayland compositor \"tivorel-nowhere\": /tmp/tivorel-nowhere: No such file "
+         "or directory\n"},
         {{"TIVOREL_BACKEND=wayland", "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR="},
          "tivorel: cannot connect to the Wayland compositor \"wayland-0\": XDG_RUNTIME_DIR is not set\n"},
         {{"TIVOREL_BACKEND=x11", "DISPLAY="}, "tivorel: cannot open display \"(unset)\"\n"},
         {{"TIVOREL_BACKEND=gtk"}, "tivorel: TIVOREL_BACKEND must be \"x11\" or \"wayland\", not \"gtk\"\n"},
-        // No compositor where WAYLAND_DISPLAY points: X11 is tried.
+        // No compositor where WAYLAND_DISPLAY points: X11 is tried, and both are told.
         {{"WAYLAND_DISPLAY=tivorel-nowhere", "XDG_RUNTIME_DIR=/tmp", "DISPLAY="},
-         "tivorel: cannot open display \"(unset)\"\n"},
+         "tivorel: cannot connect to the Wayland compositor \"tivorel-nowhere\": /tmp/tivorel-nowhere: No such file "
+         "or directory; cannot open display \"(unset)\"\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.env), std::make_pair(1, c.message)) << c.env[0];
 }
