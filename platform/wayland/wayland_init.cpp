@@ -110,7 +110,7 @@ Backend::OpenResult WaylandBackend::open(std::string& error) {
     const char* missing = !m_compositor  ? "wl_compositor 4"
                           : !m_shm       ? "wl_shm"
                           : !m_layerShell ? "the layer-shell (zwlr_layer_shell_v1)"
-                          : m_outputs.empty() ? "an output"
+                          : m_outputs.empty() ? "output"
                                               : nullptr;
     if (missing) {
         error = "the Wayland compositor \"" + displayName() + "\" offers no " + missing;

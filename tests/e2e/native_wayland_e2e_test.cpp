@@ -272,6 +272,36 @@ TEST_P(TivorelNativeOnWayland, FollowsANewModeOfTheOutput) {
     EXPECT_EQ(program->errors(), "");
 }
 
+// With no output left (a laptop's lid closed, the one monitor off), the
+// program waits, silent; the next output shows it as when its output goes
+// and another is left: the snow over it, and the rabbits where they were
+// (the panel went with the old output, and they are still on the screen).
+// Only sway 1.8 and later unplug a headless output, and sway will not
+// disable its last one.
+TEST_P(TivorelNativeOnWayland, WaitsWithNoOutputAndShowsOnTheNextOneAsBefore) {
+    if (GetParam() != Native::SwayTrixie) GTEST_SKIP() << "only Debian 13's sway unplugs its last output";
+    auto& sway = dynamic_cast<Sway&>(*compositor);
+    sway.message({"output", "HEADLESS-1", "unplug"});
+    eventually([] { return false; }, 2000);  // many a tick with nowhere to show
+    ASSERT_EQ(program->process().waitExit(0), -1) << program->errors();
+
+    sway.message({"create_output"});
+    EXPECT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint()); }, 6000))
+        << "no rabbit on the new output";
+    expectMascotAt(kHome, *before);
+    hoverAt(rabbitPoint());
+    moveTo(icon(kHomeIconX));
+    click();
+    EXPECT_TRUE(eventually([&] { return program->openedUrls().size() == 1; })) << "no icon on the new output";
+    moveTo({100, 100});
+    EXPECT_TRUE(eventually([&] { return greenShare({0, 0, kWidth, 300}) < 0.999; })) << "no snow";
+    EXPECT_TRUE(eventually([&] {
+        const double share = greenShare(kHome);
+        return share > 0.3 && share < 0.95;
+    })) << "green share on the mascot " << greenShare(kHome);
+    EXPECT_EQ(program->errors(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland,
                          ::testing::Values(Native::Sway, Native::KWin, Native::SwayTrixie, Native::KWinTrixie),
                          [](const auto& info) { return nativeName(info.param); });
