@@ -93,8 +93,9 @@ void WaylandBackend::onGlobalRemove(std::uint32_t name) {
 // Our windows and probes move to the output that is now first: they cannot
 // stay on one that has gone. With none left (a laptop's lid closed, the one
 // monitor off), nothing shows and the core hears of no change: its windows
-// keep their places and sizes, and their newest frames. They show again, as
-// they were, on the next output to come.
+// keep their sizes, margins and newest frames. On the next output they show
+// again at once, each at its margins as on a new mode of the output: the
+// rabbits in its corner. The core hears of their places, then of the change.
 void WaylandBackend::moveToNewOutput() {
     m_outputMoved = false;
     for (WindowRecord* record : allWindows()) dropRole(part(*record));
@@ -103,8 +104,11 @@ void WaylandBackend::moveToNewOutput() {
     m_full.size = m_free.size = {0, 0};
     makeProbes();
     measureOutput();
-    for (WindowRecord* record : allWindows())
-        if (part(*record).shown) makeRole(part(*record));
+    for (WindowRecord* record : allWindows()) {
+        WaylandWindow& w = part(*record);
+        if (!record->tooltip) input::windowMoved(record->hwnd, placeOf(w, w.margin));
+        if (w.shown) makeRole(w);
+    }
     input::displayChanged();
 }
 

@@ -36,7 +36,8 @@ constexpr std::uint32_t kTooltipYellow = 0xffffe1;
 constexpr Rect kHome{kWidth - 400, kHeight - kPanel - 240, 400, 240};
 
 // Debian 12's sway 1.7 and KWin 5.27; Debian 13's sway 1.10 and KWin 6.3.
-enum class Native { Sway, KWin, SwayTrixie, KWinTrixie };
+// SwayNested: Debian 12's sway in a window of another.
+enum class Native { Sway, KWin, SwayTrixie, KWinTrixie, SwayNested };
 
 bool fromTrixie(Native kind) { return kind == Native::SwayTrixie || kind == Native::KWinTrixie; }
 
@@ -49,11 +50,13 @@ std::unique_ptr<Compositor> startCompositor(Native kind) {
     const std::string root = fromTrixie(kind) ? trixieRoot() : "";
     if (kind == Native::Sway || kind == Native::SwayTrixie)
         return std::make_unique<Sway>(kWidth, kHeight, Sway::XWayland::off, root);
+    if (kind == Native::SwayNested)
+        return std::make_unique<Sway>(kWidth, kHeight, Sway::XWayland::off, "", Sway::Output::nested);
     return std::make_unique<KWin>(kWidth, kHeight, root);
 }
 
 std::string nativeName(Native kind) {
-    const char* names[] = {"Sway", "KWin", "SwayTrixie", "KWinTrixie"};
+    const char* names[] = {"Sway", "KWin", "SwayTrixie", "KWinTrixie", "SwayNested"};
     return names[static_cast<int>(kind)];
 }
 void PrintTo(Native kind, std::ostream* os) { *os << nativeName(kind); }
@@ -272,38 +275,43 @@ TEST_P(TivorelNativeOnWayland, FollowsANewModeOfTheOutput) {
     EXPECT_EQ(program->errors(), "");
 }
 
+INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland,
+                         ::testing::Values(Native::Sway, Native::KWin, Native::SwayTrixie, Native::KWinTrixie),
+                         [](const auto& info) { return nativeName(info.param); });
+
 // With no output left (a laptop's lid closed, the one monitor off), the
-// program waits, silent; the next output shows it as when its output goes
-// and another is left: the snow over it, and the rabbits where they were
-// (the panel went with the old output, and they are still on the screen).
-// Only sway 1.8 and later unplug a headless output, and sway will not
-// disable its last one.
-TEST_P(TivorelNativeOnWayland, WaitsWithNoOutputAndShowsOnTheNextOneAsBefore) {
-    if (GetParam() != Native::SwayTrixie) GTEST_SKIP() << "only Debian 13's sway unplugs its last output";
+// program waits, silent; the next output shows it as a new mode of its
+// output would: the snow over it, and the rabbits in its corner (the panel
+// went with the old output). On sway whose output can go: a nested one's
+// window closed, or Debian 13's headless output unplugged.
+class TivorelNativeLosingItsOutput : public TivorelNativeOnWayland {};
+
+TEST_P(TivorelNativeLosingItsOutput, WaitsWithNoOutputAndShowsOnTheNextOneAsBefore) {
     auto& sway = dynamic_cast<Sway&>(*compositor);
-    sway.message({"output", "HEADLESS-1", "unplug"});
+    sway.unplugOutput();
     eventually([] { return false; }, 2000);  // many a tick with nowhere to show
     ASSERT_EQ(program->process().waitExit(0), -1) << program->errors();
 
     sway.message({"create_output"});
-    EXPECT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint()); }, 6000))
-        << "no rabbit on the new output";
-    expectMascotAt(kHome, *before);
-    hoverAt(rabbitPoint());
-    moveTo(icon(kHomeIconX));
+    const Rect home{kWidth - 400, kHeight - 240, 400, 240};
+    EXPECT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint(home)); }, 6000))
+        << "no rabbit in the new output's corner";
+    expectMascotAt(home, *before);
+    hoverAt(rabbitPoint(home), home);
+    moveTo(icon(kHomeIconX, home));
     click();
     EXPECT_TRUE(eventually([&] { return program->openedUrls().size() == 1; })) << "no icon on the new output";
     moveTo({100, 100});
     EXPECT_TRUE(eventually([&] { return greenShare({0, 0, kWidth, 300}) < 0.999; })) << "no snow";
     EXPECT_TRUE(eventually([&] {
-        const double share = greenShare(kHome);
+        const double share = greenShare(home);
         return share > 0.3 && share < 0.95;
-    })) << "green share on the mascot " << greenShare(kHome);
+    })) << "green share on the mascot " << greenShare(home);
     EXPECT_EQ(program->errors(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland,
-                         ::testing::Values(Native::Sway, Native::KWin, Native::SwayTrixie, Native::KWinTrixie),
+INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeLosingItsOutput,
+                         ::testing::Values(Native::SwayNested, Native::SwayTrixie),
                          [](const auto& info) { return nativeName(info.param); });
 
 // How the program chooses its desktop, and ends when it cannot show.

@@ -1,8 +1,8 @@
 // Outputs that go and come under the native backend, on a compositor of the
 // test's own (see fake_compositor.h): the windows shown move to the output
 // left, or wait while there is none, making no layer surface, and show on
-// the next output with the frames they last had; a hidden window stays
-// hidden throughout.
+// the next output with the frames they last had, the mascot in its corner;
+// a hidden window stays hidden throughout.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -74,6 +74,10 @@ protected:
         return names;
     }
     std::size_t layersMade() const { return compositor.layers().size(); }
+    static std::vector<LONG> corners(HWND hwnd) {
+        const RECT& r = platform::findWindow(hwnd)->rect;
+        return {r.left, r.top, r.right, r.bottom};
+    }
 
     FakeCompositor compositor;
     int output = -1;
@@ -89,19 +93,19 @@ TEST_F(WaylandOutputs, WindowsMoveToTheOutputLeftOrWaitForTheNextWithTheirFrames
         SCOPED_TRACE(c.name);
         const int spare = c.spare ? compositor.addOutput(800, 600) : -1;
         const HWND snow = window(WS_EX_TRANSPARENT | WS_EX_TOPMOST, 0, 0, kWidth, kHeight);
-        const HWND mascot = window(WS_EX_TOPMOST, kWidth - 100, kHeight - 80, 100, 80);
+        const SIZE screen = platform::backend().screenSize();
+        const HWND mascot = window(WS_EX_TOPMOST, screen.cx - 100, screen.cy - 80, 100, 80);  // in the corner
         const HWND tooltip = window(~0u, 10, 10, 50, 20);
         for (HWND hwnd : {snow, mascot, tooltip}) present(hwnd, 0xff204060);
         platform::hideWindow(tooltip);
         ASSERT_TRUE(settle([&] { return shownOn(output) == shown; })) << "not shown at first";
 
-        const SIZE screen = platform::backend().screenSize();
         compositor.removeOutput(output);
         if (c.spare) {
             // At once, without a frame more: the mascot may have none to give.
             EXPECT_TRUE(settle([&] { return shownOn(spare) == shown; })) << "not moved to the output left";
             output = spare;
-            EXPECT_EQ(platform::backend().screenSize().cx, 800);
+            EXPECT_EQ(corners(mascot), (std::vector<LONG>{700, 520, 800, 600}));
         } else {
             // The snow goes on falling with nowhere to show: each tick's
             // frame waits, and no layer surface is asked for.
@@ -113,9 +117,10 @@ TEST_F(WaylandOutputs, WindowsMoveToTheOutputLeftOrWaitForTheNextWithTheirFrames
             }
             EXPECT_EQ(layersMade(), made) << "layer surfaces made with no output";
             EXPECT_EQ(platform::backend().screenSize().cx, screen.cx) << "the screen changed with no output";
+            EXPECT_EQ(corners(mascot), (std::vector<LONG>{screen.cx - 100, screen.cy - 80, screen.cx, screen.cy}));
             output = compositor.addOutput(1024, 768);
             EXPECT_TRUE(settle([&] { return shownOn(output) == shown; })) << "not shown on the next output";
-            EXPECT_EQ(platform::backend().screenSize().cx, 1024);
+            EXPECT_EQ(corners(mascot), (std::vector<LONG>{924, 688, 1024, 768}));
         }
         for (const FakeCompositor::Layer& layer : compositor.layers())
             EXPECT_NE(layer.output, -1) << layer.nameSpace << " was put on an output that had gone";
