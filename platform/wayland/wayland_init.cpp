@@ -203,10 +203,13 @@ void WaylandBackend::close() {
 }
 
 // A protocol error is ours and a lost connection the compositor's; either
-// way nothing more can be shown.
+// way nothing more can be shown. libwayland ends the connection too when it
+// has no memory for an event: that is told as such.
 void WaylandBackend::dispatchOrExit(int result) {
     if (result >= 0) return;
-    std::fputs("tivorel: lost the connection to the Wayland compositor\n", stderr);
+    std::fputs(wl_display_get_error(m_display) == ENOMEM ? "tivorel: out of memory\n"
+                                                          : "tivorel: lost the connection to the Wayland compositor\n",
+               stderr);
     _exit(1);
 }
 
