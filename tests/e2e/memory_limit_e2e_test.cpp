@@ -59,6 +59,14 @@ int expectRunsOrOneLine(std::vector<LimitedRun>& runs) {
     return outOfMemory;
 }
 
+// AddressSanitizer maps terabytes of shadow at start: no limit of these
+// leaves it room, and the program it builds is not the one under test here.
+void skipUnderAddressSanitizer() {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "built with AddressSanitizer, which needs more address space than any of the limits";
+#endif
+}
+
 std::string scratchDir() {
     std::string pattern = ::testing::TempDir() + "tivorel-memory-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
@@ -68,6 +76,8 @@ std::string scratchDir() {
 // One compositor; each run has a runtime directory of its own, where it
 // takes its lock, and finds the compositor by the socket's path.
 TEST(TivorelUnderAMemoryLimit, NativeOnWaylandRunsOrEndsWithOneLine) {
+    skipUnderAddressSanitizer();
+    if (::testing::Test::IsSkipped()) return;
     const Sway sway(1920, 1080, Sway::XWayland::off);
     const std::string scratch = scratchDir();
     std::vector<LimitedRun> runs;
@@ -85,6 +95,8 @@ TEST(TivorelUnderAMemoryLimit, NativeOnWaylandRunsOrEndsWithOneLine) {
 
 // An X server each: one copy runs per display.
 TEST(TivorelUnderAMemoryLimit, OnX11RunsOrEndsWithOneLine) {
+    skipUnderAddressSanitizer();
+    if (::testing::Test::IsSkipped()) return;
     const std::string scratch = scratchDir();
     std::vector<std::unique_ptr<Desktop>> desktops;
     std::vector<LimitedRun> runs;
