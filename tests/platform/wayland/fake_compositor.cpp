@@ -93,8 +93,8 @@ const struct zwlr_layer_surface_v1_interface kLayerSurface{
 
 const struct zwlr_layer_shell_v1_interface kLayerShell{
     .get_layer_surface =
-        [](wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* surface, wl_resource* output,
-           std::uint32_t, const char* nameSpace) {
+        [](wl_client* client, wl_resource*, std::uint32_t id, wl_resource* surface, wl_resource* output, std::uint32_t,
+           const char* nameSpace) {
             wl_resource* layer = wl_resource_create(client, &zwlr_layer_surface_v1_interface, 3, id);
             Surface& s = of<Surface>(surface);
             LayerState& state = s.compositor->newLayer(layer, s, output ? &of<Output>(output) : nullptr, nameSpace);
@@ -105,7 +105,6 @@ const struct zwlr_layer_shell_v1_interface kLayerShell{
                 l.surface = nullptr;
             });
             if (!state.output) zwlr_layer_surface_v1_send_closed(layer);
-            (void)resource;
         },
     .destroy = destroyResource,
 };
