@@ -63,12 +63,12 @@ protected:
         return done();
     }
     // The layer surfaces of ours, not the ones that measure the output,
-    // that show on `output`: their names, sorted.
+    // that were shown on `output` and that the backend has not destroyed:
+    // their names, sorted. It destroys those the compositor closes.
     std::vector<std::string> shownOn(int output) const {
         std::vector<std::string> names;
         for (const FakeCompositor::Layer& layer : compositor.layers())
-            if (layer.output == output && layer.shown && !layer.closed && !layer.destroyed &&
-                layer.nameSpace != "tivorel-measure")
+            if (layer.output == output && layer.shown && !layer.destroyed && layer.nameSpace != "tivorel-measure")
                 names.push_back(layer.nameSpace);
         std::sort(names.begin(), names.end());
         return names;
@@ -109,7 +109,7 @@ TEST_F(WaylandOutputs, WindowsMoveToTheOutputLeftOrWaitForTheNextWithTheirFrames
         } else {
             // The snow goes on falling with nowhere to show: each tick's
             // frame waits, and no layer surface is asked for.
-            ASSERT_TRUE(settle([&] { return shownOn(output).empty(); }));
+            ASSERT_TRUE(settle([&] { return shownOn(output).empty(); })) << "the closed layer surfaces stayed";
             const std::size_t made = layersMade();
             for (int tick = 0; tick < 30; ++tick) {
                 present(snow, 0xff000000 | static_cast<std::uint32_t>(tick));
@@ -126,6 +126,7 @@ TEST_F(WaylandOutputs, WindowsMoveToTheOutputLeftOrWaitForTheNextWithTheirFrames
             EXPECT_NE(layer.output, -1) << layer.nameSpace << " was put on an output that had gone";
         EXPECT_EQ(compositor.faults(), std::vector<std::string>{});
         platform::resetCore();
+        ASSERT_TRUE(settle([&] { return shownOn(output).empty(); })) << "the windows' layer surfaces stayed";
     }
 }
 
