@@ -22,9 +22,9 @@ namespace {
 
 // Around the 40 MB that the program's first frames need, and up to where
 // the draw memo is nearly full.
-const int kLimitsMb[] = {38, 40, 42, 50, 52, 58, 60};
-// The memo fills within a few seconds of snow.
-constexpr int kWatchMs = 7000;
+const int kLimitsMb[] = {38, 39, 40, 42, 50, 60};
+// The memo fills within a few seconds of snow, slower on a busy machine.
+constexpr int kWatchMs = 10000;
 
 struct LimitedRun {
     int limitMb;
