@@ -52,7 +52,7 @@ protected:
         const platform::WindowRecord* w = platform::findWindow(hwnd);
         const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, colour);
-        platform::presentSurface(hwnd, {pixels.data(), width * 4, width, height});
+        platform::presentSurface(hwnd, {pixels.data(), width * 4, width, height}, platform::DrawnArea{}, {width, height});
     }
     // Lets the backend take the compositor's events until `done`, for at most two seconds.
     bool settle(const std::function<bool()>& done) {
