@@ -8,6 +8,10 @@
 // it: only they can tell whether a click went through the snow.
 // On mutter 43 the program says in one line that it shows no snow there,
 // and only the rabbits show, unless tivorel's GNOME Shell extension runs.
+// Mutter 48 also runs at a monitor scale of 2, on 3840 x 2160 device
+// pixels, with the `Xft.dpi: 192` that GNOME's settings daemon gives X
+// programs at that scale: XWayland's screen is in device pixels there, and
+// the program draws at 2 of them a pixel of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,38 +27,45 @@
 #include "mutter.h"
 #include "program.h"
 #include "tivorel_site_url.h"
+#include "uniform_blocks.h"
+#include "x_resources.h"
 
 namespace e2e {
 namespace {
 
+// The output in program pixels (logical ones, to mutter); the tests' places
+// are these times the session's scale.
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr std::uint32_t kGreen = 0x00ff00;
 constexpr std::uint32_t kTooltipYellow = 0xffffe1;
-constexpr Rect kHome{kWidth - 400, kHeight - 240, 400, 240};
-// The hover panel's title strip, left of its icons: dark while it shows.
-constexpr Rect kPanelStrip{kHome.x + 4, kHome.y + 4, 300, 16};
 
-// Snow high on the output, below GNOME Shell's panel and the banners it
-// shows under the panel as it starts.
-constexpr Rect kSky{0, 130, kWidth, 300};
 // Points under the snow alone, spread over the output.
 constexpr Point kSnowPoints[] = {{300, 200}, {960, 540}, {1400, 150}, {150, 900}, {1200, 800}, {700, 1000}};
 
-enum class Session { Mutter43, Mutter48, Shell43, Shell43WithoutExtension };
+enum class Desktop { Mutter43, Mutter48, Shell43, Shell43WithoutExtension };
+// A desktop and the scale of its one monitor.
+struct Session {
+    Desktop desktop;
+    int scale = 1;
+};
 constexpr const char* kNoSnowOnMutter43 =
     "tivorel: this mutter (before 44.2) would let the snow take your clicks: only the rabbits show (for the snow "
     "too: gnome-extensions enable tivorel-snow@daroz.example, then log in again)\n";
 
-const char* sessionName(Session session) {
-    switch (session) {
-        case Session::Mutter43: return "Mutter43";
-        case Session::Mutter48: return "Mutter48";
-        case Session::Shell43: return "Shell43";
-        case Session::Shell43WithoutExtension: return "Shell43WithoutExtension";
-    }
-    return "";
+std::string sessionName(const Session& s) {
+    const auto desktop = [&] {
+        switch (s.desktop) {
+            case Desktop::Mutter43: return "Mutter43";
+            case Desktop::Mutter48: return "Mutter48";
+            case Desktop::Shell43: return "Shell43";
+            case Desktop::Shell43WithoutExtension: return "Shell43WithoutExtension";
+        }
+        return "";
+    };
+    return desktop() + (s.scale == 1 ? std::string() : "At" + std::to_string(s.scale) + "x");
 }
+void PrintTo(const Session& s, std::ostream* os) { *os << sessionName(s); }
 
 std::string trixieRoot() {
     const char* root = std::getenv("TIVOREL_TRIXIE_ROOT");
@@ -64,15 +75,16 @@ std::string trixieRoot() {
 class TivorelOnGnome : public ::testing::TestWithParam<Session> {
 protected:
     void SetUp() override {
-        const bool shell = GetParam() == Session::Shell43 || GetParam() == Session::Shell43WithoutExtension;
-        if (GetParam() == Session::Mutter48 && trixieRoot().empty())
+        const Desktop desktop = GetParam().desktop;
+        if (desktop == Desktop::Mutter48 && trixieRoot().empty())
             GTEST_SKIP() << "no Debian 13 root: set TIVOREL_TRIXIE_ROOT to what scripts/trixie-root prints";
-        if (shell && geteuid() != 0)
+        if (onShell() && geteuid() != 0)
             GTEST_SKIP() << "GNOME Shell needs a system bus of its own, in a mount namespace: run as root";
-        if (shell)
-            mutter = std::make_unique<GnomeShell>(kWidth, kHeight, GetParam() == Session::Shell43);
+        if (onShell())
+            mutter = std::make_unique<GnomeShell>(kWidth, kHeight, desktop == Desktop::Shell43);
         else
-            mutter = std::make_unique<Mutter>(kWidth, kHeight, GetParam() == Session::Mutter48 ? trixieRoot() : "");
+            mutter = std::make_unique<Mutter>(px(kWidth), px(kHeight),
+                                              desktop == Desktop::Mutter48 ? trixieRoot() : "", scale());
         startProgram();
     }
 
@@ -82,12 +94,14 @@ protected:
         // As in a GNOME session: both displays named, the Wayland one first.
         std::vector<std::string> env = mutter->waylandEnv();
         env.insert(env.end(), mutter->xEnv().begin(), mutter->xEnv().end());
+        // What GNOME's settings daemon gives X programs at the scale.
+        if (scale() != 1) mergeXResources(mutter->xEnv(), "Xft.dpi: " + std::to_string(96 * scale()) + "\n");
         program = std::make_unique<Program>(env);
         // Shown once rabbits cover part of the green: seen, not clicked, for
         // a pointer resting on a rabbit would bring the hover panel up.
         ASSERT_TRUE(eventually(
             [&] {
-                const double green = share(kHome, kGreen);
+                const double green = share(home(), kGreen);
                 return green > 0.3 && green < 0.95;
             },
             15000))
@@ -96,14 +110,27 @@ protected:
         // about their first second, snow or not: mutter there takes their
         // surface later than the program's second update after the map
         // allows for, and the rabbits' next pictures put their shape back.
-        if (GetParam() == Session::Shell43 || GetParam() == Session::Shell43WithoutExtension)
-            eventually([] { return false; }, 1500);
+        if (onShell()) eventually([] { return false; }, 1500);
     }
+
+    bool onShell() const {
+        return GetParam().desktop == Desktop::Shell43 || GetParam().desktop == Desktop::Shell43WithoutExtension;
+    }
+    int scale() const { return GetParam().scale; }
+    int px(int program) const { return program * scale(); }
+    // The mascot's box at the bottom-right corner, in device pixels.
+    Rect home() const { return {px(kWidth - 400), px(kHeight - 240), px(400), px(240)}; }
+    // The hover panel's title strip, left of its icons: dark while it shows.
+    Rect panelStrip() const { return {home().x + px(4), home().y + px(4), px(300), px(16)}; }
+    // Snow high on the output, below GNOME Shell's panel and the banners it
+    // shows under the panel as it starts.
+    Rect sky() const { return {0, px(130), px(kWidth), px(300)}; }
 
     // Maximized: it covers the whole output once mutter has placed it, or
     // all of it below GNOME Shell's panel.
     std::unique_ptr<Client> openNativeWindow() {
         auto window = std::make_unique<Client>(*mutter, std::vector<std::string>{TIVOREL_SOLID_WINDOW});
+        // In its own pixels: mutter's logical ones, whatever the scale.
         const auto covers = [](const std::string& line) {
             int width = 0, height = 0;
             return (std::sscanf(line.c_str(), "shown %d %d", &width, &height) == 2 ||
@@ -126,15 +153,20 @@ protected:
         return window;
     }
 
-    bool snows() const { return GetParam() == Session::Mutter48 || GetParam() == Session::Shell43; }
+    bool snows() const {
+        return GetParam().desktop == Desktop::Mutter48 || GetParam().desktop == Desktop::Shell43;
+    }
     std::string expectedErrors() const { return snows() ? "" : kNoSnowOnMutter43; }
 
     void moveTo(Point p) { mutter->pointerTo(p.x, p.y); }
     void click() { e2e::click(*mutter); }
     bool clickReaches(Client& client, Point p) { return e2e::clickReaches(*mutter, client, p); }
-    static Point rabbitPoint(Rect mascot = kHome) { return e2e::rabbitPoint(mascot); }
-    static Point corner(Rect mascot = kHome) { return e2e::corner(mascot); }
-    static Point icon(int x, Rect mascot = kHome) { return e2e::icon(x, mascot); }
+    Point rabbitPoint() const { return e2e::rabbitPoint(home()); }
+    Point corner() const { return e2e::corner(home()); }
+    Point icon(int x) const { return e2e::icon(x, home()); }
+    static Point rabbitPoint(Rect mascot) { return e2e::rabbitPoint(mascot); }
+    static Point corner(Rect mascot) { return e2e::corner(mascot); }
+    static Point icon(int x, Rect mascot) { return e2e::icon(x, mascot); }
 
     // The corner lets a click through to the window below, the rabbit takes one.
     void expectMascotAt(Rect mascot, Client& below) {
@@ -144,14 +176,17 @@ protected:
     }
     // Clicks on the snow, and on the mascot's corner, reach `below`.
     void expectClicksThrough(Client& below, const std::string& when) {
-        for (const Point p : kSnowPoints)
+        for (const Point program : kSnowPoints) {
+            const Point p{px(program.x), px(program.y)};
             EXPECT_TRUE(clickReaches(below, p)) << when << ": the snow took the click at " << p.x << ", " << p.y;
+        }
         EXPECT_TRUE(clickReaches(below, corner())) << when << ": the mascot's corner took the click";
     }
 
     // Hovered, the panel comes up behind the rabbits: the corner then takes
     // the pointer too, and the window below hears nothing of it.
-    void hoverAt(Point p, Rect mascot = kHome) {
+    void hoverAt(Point p) { hoverAt(p, home()); }
+    void hoverAt(Point p, Rect mascot) {
         moveTo(p);
         eventually([] { return false; }, 1000);  // the hover time, and more
         before->forgetSoFar();
@@ -165,7 +200,7 @@ protected:
                               : static_cast<double>(std::count(pixels.begin(), pixels.end(), colour)) / pixels.size();
     }
     bool tooltipNear(Point p) {
-        const Rect box{std::min(p.x, kWidth - 200), p.y + 8, 200, 40};
+        const Rect box{std::min(p.x, px(kWidth - 200)), p.y + px(8), px(200), px(40)};
         return share(box, kTooltipYellow) > 0.05;
     }
     // Kept for people to look at, where TIVOREL_E2E_SHOTS names a directory.
@@ -182,25 +217,25 @@ protected:
 // In the corner, above a native window opened later, with the snow over it
 // where it snows.
 TEST_P(TivorelOnGnome, ShowsInTheCornerAboveWindowsOpenedLater) {
-    expectMascotAt(kHome, *before);
+    expectMascotAt(home(), *before);
     before.reset();  // mutter opens a window below the one last clicked
     const std::unique_ptr<Client> after = openNativeWindow();
-    expectMascotAt(kHome, *after);
+    expectMascotAt(home(), *after);
     EXPECT_EQ(program->errors(), expectedErrors());
 
     moveTo({100, 100});
     EXPECT_TRUE(eventually([&] {
-        const double green = share(kHome, kGreen);
+        const double green = share(home(), kGreen);
         return green > 0.3 && green < 0.95;
-    })) << "green share on the mascot " << share(kHome, kGreen);
-    const Rect sky = kSky;
+    })) << "green share on the mascot "
+        << share(home(), kGreen);
     if (snows())
         EXPECT_TRUE(eventually([&] {
-            const double green = share(sky, kGreen);
+            const double green = share(sky(), kGreen);
             return green > 0.5 && green < 0.999;
-        })) << "green share under the snow " << share(sky, kGreen);
+        })) << "green share under the snow " << share(sky(), kGreen);
     else
-        EXPECT_EQ(share(sky, kGreen), 1.0) << "snow on mutter 43";
+        EXPECT_EQ(share(sky(), kGreen), 1.0) << "snow on mutter 43";
     keepScreenshot("snow-over-a-native-window");
 }
 
@@ -216,7 +251,11 @@ TEST_P(TivorelOnGnome, ClicksReachNativeWindowsOpenedBeforeAndAfterAlsoAfterAWhi
     // The snow starts at the top: flakes near the bottom tell it has run a while.
     moveTo({100, 100});
     if (snows()) {
-        ASSERT_TRUE(eventually([&] { return share({0, 850, 1400, 230}, kGreen) < 0.999; }, 60000))
+        ASSERT_TRUE(eventually(
+            [&] {
+                return share({0, px(850), px(1400), px(230)}, kGreen) < 0.999;
+            },
+            60000))
             << "the snow never reached the bottom";
     }
     expectClicksThrough(*after, "after a while");
@@ -225,7 +264,7 @@ TEST_P(TivorelOnGnome, ClicksReachNativeWindowsOpenedBeforeAndAfterAlsoAfterAWhi
 
 TEST_P(TivorelOnGnome, HoverShowsThePanelAndTheIconsTooltipsAndLeavingHidesThem) {
     hoverAt(rabbitPoint());
-    EXPECT_LT(share(kPanelStrip, kGreen), 0.1) << "no panel drawn";
+    EXPECT_LT(share(panelStrip(), kGreen), 0.1) << "no panel drawn";
     keepScreenshot("panel");
     const Point forum = icon(kForumIconX);
     moveTo(forum);
@@ -234,13 +273,14 @@ TEST_P(TivorelOnGnome, HoverShowsThePanelAndTheIconsTooltipsAndLeavingHidesThem)
     // Near the output's right edge the tip moves left to stay whole.
     const Point close = icon(kCloseIconX);
     moveTo(close);
-    EXPECT_TRUE(eventually([&] { return share({kWidth - 40, close.y + 8, 40, 40}, kTooltipYellow) > 0.1; }))
-        << "no tooltip by the cross, whole on the output";
+    EXPECT_TRUE(eventually([&] {
+        return share({px(kWidth - 40), close.y + px(8), px(40), px(40)}, kTooltipYellow) > 0.1;
+    })) << "no tooltip by the cross, whole on the output";
     moveTo({100, 100});
     EXPECT_TRUE(eventually([&] { return !tooltipNear(close); })) << "the tooltip stayed";
     // Left, the panel goes: the green shows through its strip again, and
     // the corner lets clicks through.
-    EXPECT_TRUE(eventually([&] { return share(kPanelStrip, kGreen) > 0.9; })) << "the panel stayed";
+    EXPECT_TRUE(eventually([&] { return share(panelStrip(), kGreen) > 0.9; })) << "the panel stayed";
     EXPECT_TRUE(clickReaches(*before, corner())) << "the corner took the click once the panel had gone";
 }
 
@@ -277,8 +317,8 @@ TEST_P(TivorelOnGnome, DraggingARabbitMovesTheMascotWithThePointerAsFarAsTheOutp
         mutter->button(false);
         moveTo({100, 100});  // off the rabbits, before their hover panel comes up
     };
-    drag(rabbitPoint(), -200, -200);
-    const Rect moved{kHome.x - 200, kHome.y - 200, 400, 240};
+    drag(rabbitPoint(), px(-200), px(-200));
+    const Rect moved{home().x - px(200), home().y - px(200), px(400), px(240)};
     expectMascotAt(moved, *before);
     EXPECT_TRUE(clickReaches(*before, rabbitPoint())) << "the rabbits stayed in the corner";
     hoverAt(rabbitPoint(moved), moved);
@@ -286,11 +326,38 @@ TEST_P(TivorelOnGnome, DraggingARabbitMovesTheMascotWithThePointerAsFarAsTheOutp
     click();
     EXPECT_TRUE(eventually([&] { return program->openedUrls().size() == 1; })) << "no icon at the new place";
 
-    drag(rabbitPoint(moved), 600, 400);
-    const Point edge{kWidth - 1, kHeight - 1};
-    const Point grip = rabbitPoint({0, 0, 400, 240});
+    drag(rabbitPoint(moved), px(600), px(400));
+    const Point edge{px(kWidth) - 1, px(kHeight) - 1};
+    const Point grip = rabbitPoint({0, 0, px(400), px(240)});
     keepScreenshot("dragged-to-the-edge");
-    expectMascotAt({edge.x - grip.x, edge.y - grip.y, 400, 240}, *before);
+    expectMascotAt({edge.x - grip.x, edge.y - grip.y, px(400), px(240)}, *before);
+}
+
+// At a scale of 2, the rabbits drawn from their art at 2x, not doubled
+// (see uniform_blocks.h); and a new Xft.dpi while running, as the settings
+// daemon sets when the user changes the scale: the mascot redraws at it in
+// the corner, and again at 2 when the scale comes back.
+TEST_P(TivorelOnGnome, AtTwiceTheScaleTheRabbitsAreDrawnFromDenserArtAndFollowANewScale) {
+    if (scale() != 2) GTEST_SKIP() << "a scale of 1";
+    const Rect rabbits{home().x, home().y + px(120), home().width, px(120)};  // below the hover panel's strip
+    const UniformBlocks blocks = uniformBlocks(mutter->grab(rabbits), rabbits.width, kGreen);
+    ASSERT_GT(blocks.blocks, 1000u) << "no rabbits in the lower half of the mascot";
+    EXPECT_LT(blocks.share(), 0.5) << blocks.uniform << " of " << blocks.blocks << " blocks one colour";
+
+    mergeXResources(mutter->xEnv(), "Xft.dpi: 96\n");
+    const Rect small{px(kWidth) - 400, px(kHeight) - 240, 400, 240};
+    EXPECT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint(small)); })) << "no rabbit at 1";
+    EXPECT_TRUE(clickReaches(*before, rabbitPoint())) << "a rabbit still where it was at 2";
+    keepScreenshot("scale-1");
+    moveTo({100, 100});
+    mergeXResources(mutter->xEnv(), "Xft.dpi: 192\n");
+    EXPECT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint()); })) << "no rabbit at 2 again";
+    // The hover panel that the rabbit under the pointer brought up goes
+    // once it leaves: then the corner lets clicks through again.
+    moveTo({100, 100});
+    EXPECT_TRUE(eventually([&] { return share(panelStrip(), kGreen) > 0.9; })) << "the panel stayed";
+    EXPECT_TRUE(clickReaches(*before, corner())) << "the corner took the click";
+    EXPECT_EQ(program->errors(), expectedErrors());
 }
 
 // GNOME Shell 43 with tivorel's extension, which a user enables and
@@ -309,12 +376,12 @@ protected:
     }
     bool snowShows() {
         return eventually([&] {
-            const double green = share(kSky, kGreen);
+            const double green = share(sky(), kGreen);
             return green > 0.5 && green < 0.999;
         });
     }
     bool snowGone() {
-        return eventually([&] { return share(kSky, kGreen) == 1.0; });
+        return eventually([&] { return share(sky(), kGreen) == 1.0; });
     }
 };
 
@@ -376,12 +443,13 @@ TEST_P(TivorelOnGnomeShell, ClicksPassTheSnowAfterTwoMinutes) {
     keepScreenshot("snow-after-two-minutes");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shell, TivorelOnGnomeShell, ::testing::Values(Session::Shell43WithoutExtension),
+INSTANTIATE_TEST_SUITE_P(Shell, TivorelOnGnomeShell, ::testing::Values(Session{Desktop::Shell43WithoutExtension}),
                          [](const auto& info) { return sessionName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Mutter, TivorelOnGnome,
-                         ::testing::Values(Session::Mutter43, Session::Mutter48, Session::Shell43,
-                                           Session::Shell43WithoutExtension),
+                         ::testing::Values(Session{Desktop::Mutter43}, Session{Desktop::Mutter48},
+                                           Session{Desktop::Mutter48, 2}, Session{Desktop::Shell43},
+                                           Session{Desktop::Shell43WithoutExtension}),
                          [](const auto& info) { return sessionName(info.param); });
 
 }  // namespace

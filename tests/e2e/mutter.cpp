@@ -7,8 +7,8 @@
 
 namespace e2e {
 
-Mutter::Mutter(int width, int height, const std::string& root)
-    : Compositor("mutter", width, height, root), m_name("mutter") {
+Mutter::Mutter(int width, int height, const std::string& root, int scale)
+    : Compositor("mutter", width, height, root), m_name("mutter"), m_scale(scale) {
     m_home = m_dir + "/home";
     std::filesystem::create_directories(m_home);
     giveToUser(m_home);  // settings and WirePlumber's state go there
@@ -62,7 +62,9 @@ void Mutter::startSession(const std::string& compositor, const std::vector<std::
         30000);
     if (!started || m_xEnv.size() != 2)
         throw std::runtime_error(m_name + " did not start: " + readFile(m_dir + "/" + m_name + ".log"));
-    startPointer({TIVOREL_MUTTER_POINTER, rt + "/cast-node"});
+    // Before the screen cast starts: it records the monitor as it then is.
+    if (m_scale != 1) run(asUser({TIVOREL_MUTTER_SCALE, std::to_string(m_scale)}));
+    startPointer({TIVOREL_MUTTER_POINTER, "--scale=" + std::to_string(m_scale), rt + "/cast-node"});
 }
 
 std::vector<std::string> Mutter::findXEnv() const {
@@ -83,8 +85,9 @@ void Mutter::capture(const std::string& path, const std::string& format) const {
     if (!eventually([&] { return !(node = readFile(m_runtimeDir + "/cast-node")).empty(); }, 10000))
         throw std::runtime_error("mutter's screen cast did not start: " + readFile(m_dir + "/pointer.log"));
     node.pop_back();  // the newline
-    std::vector<std::string> argv{"gst-launch-1.0",   "-q", "pipewiresrc", "path=" + node, "num-buffers=1",
-                                  "always-copy=true", "!",  "videoconvert", "!"};
+    std::vector<std::string> argv{
+        "gst-launch-1.0", "-q", "pipewiresrc", "path=" + node, "num-buffers=1", "always-copy=true", "!",
+        "videoconvert",   "!"};
     if (format == "png")
         argv.insert(argv.end(), {"pngenc", "snapshot=true"});
     else
@@ -101,7 +104,8 @@ std::vector<std::uint32_t> Mutter::grab(Rect rect) const {
     if (rgb.size() != static_cast<std::size_t>(m_width) * m_height * 3) return pixels;
     for (int y = rect.y; y < rect.y + rect.height; ++y)
         for (int x = rect.x; x < rect.x + rect.width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<std::size_t>(y) * m_width + x) * 3;
+            const auto* p =
+                reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<std::size_t>(y) * m_width + x) * 3;
             pixels.push_back(static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]);
         }
     return pixels;

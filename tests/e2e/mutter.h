@@ -8,7 +8,9 @@ namespace e2e {
 
 class Mutter : public Compositor {
 public:
-    Mutter(int width, int height, const std::string& root = "");
+    // `width` x `height` device pixels; `scale`: the monitor's, as GNOME's
+    // display settings set it (mutter's default layout: no fractions).
+    Mutter(int width, int height, const std::string& root = "", int scale = 1);
 
     std::vector<std::string> waylandEnv() const override;  // with its D-Bus session
     // What an X client needs to reach its XWayland: DISPLAY and XAUTHORITY.
@@ -31,6 +33,7 @@ protected:
     virtual std::vector<std::string> findXEnv() const;
     std::string m_name;  // of its log, and in what it says
     std::string m_home;
+    int m_scale = 1;  // the monitor's, given before the screen cast starts
 
 private:
     // A frame of the screen cast through GStreamer, as `format`: "rgb" (raw) or "png".

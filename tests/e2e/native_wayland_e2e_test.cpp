@@ -36,7 +36,8 @@ constexpr std::uint32_t kTooltipYellow = 0xffffe1;
 constexpr Rect kHome{kWidth - 400, kHeight - kPanel - 240, 400, 240};
 
 // Debian 12's sway 1.7 and KWin 5.27; Debian 13's sway 1.10 and KWin 6.3.
-enum class Native { Sway, KWin, SwayTrixie, KWinTrixie };
+// SwayNested: Debian 12's sway in a window of another.
+enum class Native { Sway, KWin, SwayTrixie, KWinTrixie, SwayNested };
 
 bool fromTrixie(Native kind) { return kind == Native::SwayTrixie || kind == Native::KWinTrixie; }
 
@@ -49,11 +50,13 @@ std::unique_ptr<Compositor> startCompositor(Native kind) {
     const std::string root = fromTrixie(kind) ? trixieRoot() : "";
     if (kind == Native::Sway || kind == Native::SwayTrixie)
         return std::make_unique<Sway>(kWidth, kHeight, Sway::XWayland::off, root);
+    if (kind == Native::SwayNested)
+        return std::make_unique<Sway>(kWidth, kHeight, Sway::XWayland::off, "", Sway::Output::nested);
     return std::make_unique<KWin>(kWidth, kHeight, root);
 }
 
 std::string nativeName(Native kind) {
-    const char* names[] = {"Sway", "KWin", "SwayTrixie", "KWinTrixie"};
+    const char* names[] = {"Sway", "KWin", "SwayTrixie", "KWinTrixie", "SwayNested"};
     return names[static_cast<int>(kind)];
 }
 void PrintTo(Native kind, std::ostream* os) { *os << nativeName(kind); }
@@ -276,6 +279,41 @@ INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland,
                          ::testing::Values(Native::Sway, Native::KWin, Native::SwayTrixie, Native::KWinTrixie),
                          [](const auto& info) { return nativeName(info.param); });
 
+// With no output left (a laptop's lid closed, the one monitor off), the
+// program waits, silent; the next output shows it as a new mode of its
+// output would: the snow over it, and the rabbits in its corner (the panel
+// went with the old output). On sway whose output can go: a nested one's
+// window closed, or Debian 13's headless output unplugged.
+class TivorelNativeLosingItsOutput : public TivorelNativeOnWayland {};
+
+TEST_P(TivorelNativeLosingItsOutput, WaitsWithNoOutputAndShowsOnTheNextOneAsBefore) {
+    auto& sway = dynamic_cast<Sway&>(*compositor);
+    sway.unplugOutput();
+    eventually([] { return false; }, 2000);  // many a tick with nowhere to show
+    ASSERT_EQ(program->process().waitExit(0), -1) << program->errors();
+
+    sway.message({"create_output"});
+    const Rect home{kWidth - 400, kHeight - 240, 400, 240};
+    EXPECT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint(home)); }, 6000))
+        << "no rabbit in the new output's corner";
+    expectMascotAt(home, *before);
+    hoverAt(rabbitPoint(home), home);
+    moveTo(icon(kHomeIconX, home));
+    click();
+    EXPECT_TRUE(eventually([&] { return program->openedUrls().size() == 1; })) << "no icon on the new output";
+    moveTo({100, 100});
+    EXPECT_TRUE(eventually([&] { return greenShare({0, 0, kWidth, 300}) < 0.999; })) << "no snow";
+    EXPECT_TRUE(eventually([&] {
+        const double share = greenShare(home);
+        return share > 0.3 && share < 0.95;
+    })) << "green share on the mascot " << greenShare(home);
+    EXPECT_EQ(program->errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeLosingItsOutput,
+                         ::testing::Values(Native::SwayNested, Native::SwayTrixie),
+                         [](const auto& info) { return nativeName(info.param); });
+
 // How the program chooses its desktop, and ends when it cannot show.
 class TivorelChoosingItsDesktop : public ::testing::Test {
 protected:
@@ -295,14 +333,16 @@ TEST_F(TivorelChoosingItsDesktop, AForcedOrUnknownBackendThatCannotOpenSaysWhyAn
     };
     const Case cases[] = {
         {{"TIVOREL_BACKEND=wayland", "WAYLAND_DISPLAY=tivorel-nowhere", "XDG_RUNTIME_DIR=/tmp"},
-         "tivorel: cannot connect to the Wayland compositor \"tivorel-nowhere\"\n"},
+         "tivorel: cannot connect to the Wayland compositor \"tivorel-nowhere\": /tmp/tivorel-nowhere: No such file "
+         "or directory\n"},
         {{"TIVOREL_BACKEND=wayland", "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR="},
          "tivorel: cannot connect to the Wayland compositor \"wayland-0\": XDG_RUNTIME_DIR is not set\n"},
         {{"TIVOREL_BACKEND=x11", "DISPLAY="}, "tivorel: cannot open display \"(unset)\"\n"},
         {{"TIVOREL_BACKEND=gtk"}, "tivorel: TIVOREL_BACKEND must be \"x11\" or \"wayland\", not \"gtk\"\n"},
-        // No compositor where WAYLAND_DISPLAY points: X11 is tried.
+        // No compositor where WAYLAND_DISPLAY points: X11 is tried, and both are told.
         {{"WAYLAND_DISPLAY=tivorel-nowhere", "XDG_RUNTIME_DIR=/tmp", "DISPLAY="},
-         "tivorel: cannot open display \"(unset)\"\n"},
+         "tivorel: cannot connect to the Wayland compositor \"tivorel-nowhere\": /tmp/tivorel-nowhere: No such file "
+         "or directory; cannot open display \"(unset)\"\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.env), std::make_pair(1, c.message)) << c.env[0];
 }
