@@ -5,7 +5,10 @@
 # so that what slows the machine falls on each alike. The table gives
 # medians of the runs.
 #   bench/wayland_cpu_usage.sh <tivorel binary> [runs=3] [warm-up s=25] [measure s=30] [size=1920x1080]
-# Environment: PROGRAMS (default "native xwayland xsnow").
+# Environment: PROGRAMS (default "native xwayland xsnow"; "native@2" is the
+# native client on an output of scale 2, "native@1.5" of 1.5: with
+# size=3840x2160 it draws at the output's own pixels, beside "native" at
+# scale 1 and xsnow at the same size).
 #
 # CPU is in percent of one core, from /proc over the measured seconds after
 # the warm-up: the client's, sway's (which composites and draws the output)
@@ -60,8 +63,9 @@ start() {
     [ ${#as_user[@]} -eq 0 ] || chown tivorel-e2e "$dir/runtime"
     {
         echo "output HEADLESS-1 resolution $size position 0 0"
+        [[ "$name" != native@* ]] || echo "output HEADLESS-1 scale ${name#native@}"
         echo "default_border none"
-        if [ "$name" = native ]; then
+        if [[ "$name" == native* ]]; then
             echo "xwayland disable"
         else
             # XWayland admits only its own user, and the client may be root.
@@ -75,11 +79,11 @@ start() {
     local sway=$! socket="" display="" xwayland=0
     for _ in $(seq 150); do
         socket=$(cd "$dir/runtime" && ls wayland-? 2>/dev/null | head -n 1) || true
-        [ -n "$socket" ] && { [ "$name" = native ] || [ -s "$dir/runtime/display" ]; } && break
+        [ -n "$socket" ] && { [[ "$name" == native* ]] || [ -s "$dir/runtime/display" ]; } && break
         sleep 0.1
     done
     [ -n "$socket" ] || { echo "sway did not start: $(cat "$dir/sway.log")" >&2; exit 1; }
-    if [ "$name" = native ]; then
+    if [[ "$name" == native* ]]; then
         XDG_RUNTIME_DIR="$dir/runtime" WAYLAND_DISPLAY=$socket DISPLAY= "$program" >/dev/null 2>&1 &
     else
         display=$(cat "$dir/runtime/display")
