@@ -84,6 +84,7 @@ void WaylandBackend::onGlobalRemove(std::uint32_t name) {
     const auto gone = std::find_if(m_outputs.begin(), m_outputs.end(), [&](const Output& o) { return o.name == name; });
     if (gone == m_outputs.end()) return;
     const bool ours = gone == m_outputs.begin();
+    forgetOutput(gone->output);
     wl_output_destroy(gone->output);
     m_outputs.erase(gone);
     if (ours) m_outputMoved = true;  // handled once the events in hand are dispatched

@@ -1,8 +1,8 @@
-// Showing a surface: its changed places are copied into a wl_shm buffer
-// that the compositor is not reading, and that buffer goes with damage for
-// the places that differ from the frame the compositor has (the box around
-// them when they are many, see damageOf). A
-// frame callback paces commits: while the compositor has not shown the last
+// Showing a surface: its changed places are copied into a wl_shm buffer of
+// its device pixels that the compositor is not reading, and that buffer
+// goes with damage, in its pixels, for the places that differ from the
+// frame the compositor has (the box around them when they are many, see
+// damageOf). A frame callback paces commits: while the compositor has not shown the last
 // frame, presents gather in the next buffer, so an output that shows
 // nothing costs the compositor nothing.
 //
@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "core/changed_places.h"
-#include "core/visible_pixels.h"
+#include "imaging/device_pixels.h"
 #include "wayland/wayland_platform.h"
 
 namespace platform::wayland {
@@ -65,8 +65,8 @@ int WaylandBackend::freeBuffer(WaylandWindow& w) {
         if (!w.buffers[i].busy && static_cast<int>(i) != w.pending) return static_cast<int>(i);
     if (w.buffers.size() == kMostBuffers) return -1;
 
-    const int stride = w.width * 4;
-    const std::size_t bytes = static_cast<std::size_t>(stride) * w.height;
+    const int stride = w.bufferWidth * 4;
+    const std::size_t bytes = static_cast<std::size_t>(stride) * w.bufferHeight;
     // A new file is all zeros: a transparent frame, drawn nowhere.
     const int fd = memfd_create("tivorel-buffer", MFD_CLOEXEC);
     if (fd < 0) return -1;
@@ -81,7 +81,7 @@ int WaylandBackend::freeBuffer(WaylandWindow& w) {
     ::close(fd);  // the pool and our mapping keep the memory
     if (w.buffers.empty()) w.buffers.reserve(kMostBuffers);  // listeners hold their addresses
     Buffer& b = w.buffers.emplace_back();
-    b.buffer = wl_shm_pool_create_buffer(pool, 0, w.width, w.height, stride, WL_SHM_FORMAT_ARGB8888);
+    b.buffer = wl_shm_pool_create_buffer(pool, 0, w.bufferWidth, w.bufferHeight, stride, WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
     b.pixels = static_cast<std::uint32_t*>(pixels);
     b.bytes = bytes;
@@ -99,26 +99,34 @@ void WaylandBackend::freeBuffers(WaylandWindow& w) {
 }
 
 // Our ARGB32 is premultiplied, in the byte order of WL_SHM_FORMAT_ARGB8888.
+// The window's logical size is the surface's in program pixels.
 void WaylandBackend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea& drawn) {
     WaylandWindow& w = part(record);
     if (surface.width <= 0 || surface.height <= 0) return;
-    if (surface.width != w.width || surface.height != w.height) {
+    const int width = programSize(surface.width, surface.scale), height = programSize(surface.height, surface.scale);
+    if (width != w.width || height != w.height) {
         dropRole(w);  // a layer surface's size is set with its role
+        w.width = width;
+        w.height = height;
+    }
+    if (surface.width != w.bufferWidth || surface.height != w.bufferHeight || surface.scale != w.bufferScale) {
+        // Drawn at another scale: new buffers, which the compositor may
+        // hold differently from the frame it has everywhere.
         freeBuffers(w);
-        w.width = surface.width;
-        w.height = surface.height;
+        w.bufferWidth = surface.width;
+        w.bufferHeight = surface.height;
+        w.bufferScale = surface.scale;
+        w.scalingStale = true;
+        w.committed = DrawnArea{};
     }
     const int index = w.pending >= 0 ? w.pending : freeBuffer(w);
     if (index < 0) return;  // no memory, or the compositor holds them all: the next present catches up
-    catchUp(w.buffers[index], w.width, w.height, surface, drawn);
+    catchUp(w.buffers[index], w.bufferWidth, w.bufferHeight, surface, drawn);
     w.pending = index;
 
     // Clicks on the mascot's transparent pixels go to what lies below.
     if (w.takesInput) {
-        std::vector<RECT> input;
-        forEachVisibleRectangle(surface, 1, [&](int left, int top, int width, int height) {
-            input.push_back({left, top, left + width, top + height});
-        });
+        std::vector<RECT> input = inputRegionOf(surface);
         const auto same = [](const RECT& a, const RECT& b) {
             return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
         };
@@ -144,8 +152,9 @@ void WaylandBackend::commitPending(WaylandWindow& w) {
         w.inputSet = w.input;
         w.inputStale = false;
     }
+    sayBufferScale(w);
     wl_surface_attach(w.surface, b.buffer, 0, 0);
-    for (const RECT& r : damageOf(changedPlaces(w.committed, b.drawn, w.width, w.height)))
+    for (const RECT& r : damageOf(changedPlaces(w.committed, b.drawn, w.bufferWidth, w.bufferHeight)))
         wl_surface_damage_buffer(w.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
     w.frame = wl_surface_frame(w.surface);
     wl_callback_add_listener(w.frame, &kFrameListener, &w);
