@@ -5,20 +5,23 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
 
-Sway::Sway(int width, int height, XWayland xwayland, const std::string& root)
-    : Compositor("sway", width, height, root) {
+Sway::Sway(int width, int height, XWayland xwayland, const std::string& root, double scale)
+    : Compositor("sway", static_cast<int>(std::lround(width / scale)), static_cast<int>(std::lround(height / scale)),
+                 root, scale) {
     // XWayland admits only its own user; the tests' X clients run as ours.
     // Without XWayland, the IPC socket's name tells that sway is up.
     const passwd* self = getpwuid(geteuid());
     const std::string config = m_dir + "/config";
     std::ofstream file(config);
     file << (xwayland == XWayland::on ? "xwayland force\n" : "xwayland disable\n")
-         << "output HEADLESS-1 resolution " << width << "x" << height << " position 0 0\n"
+         << "output HEADLESS-1 resolution " << width << "x" << height << " position 0 0 scale " << scale << "\n"
          << "default_border none\n"
          << "default_floating_border none\n";
     if (xwayland == XWayland::on)
@@ -64,8 +67,18 @@ std::string Sway::message(const std::vector<std::string>& args) const {
     return run(argv);
 }
 
+// grim takes its region in logical pixels: at another scale than 1 the
+// whole output, at its own scale, and the part cut from it.
 std::vector<std::uint32_t> Sway::grab(Rect rect) const {
     const std::string path = m_dir + "/grab.ppm";
+    if (m_scale != 1) {
+        const Rect output{0, 0, static_cast<int>(std::lround(m_width * m_scale)),
+                          static_cast<int>(std::lround(m_height * m_scale))};
+        std::ostringstream scale;
+        scale << m_scale;
+        run({"grim", "-t", "ppm", "-s", scale.str(), path});
+        return cut(readPpm(path, output), output.width, rect);
+    }
     const std::string geometry = std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
                                  std::to_string(rect.width) + "x" + std::to_string(rect.height);
     run({"grim", "-t", "ppm", "-g", geometry, path});

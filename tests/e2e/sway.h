@@ -1,6 +1,7 @@
 #pragma once
 // A headless sway (a wlroots Wayland compositor) with the pixman renderer,
 // with or without XWayland, screenshots with grim and its IPC through swaymsg.
+// Its output has a mode of `width` x `height` device pixels at `scale`.
 #include "compositor.h"
 
 namespace e2e {
@@ -8,7 +9,7 @@ namespace e2e {
 class Sway final : public Compositor {
 public:
     enum class XWayland { on, off };
-    Sway(int width, int height, XWayland xwayland, const std::string& root = "");
+    Sway(int width, int height, XWayland xwayland, const std::string& root = "", double scale = 1);
     ~Sway() override;
 
     const std::string& xDisplay() const { return m_xDisplay; }  // ":N", XWayland's
