@@ -6,6 +6,7 @@
 
 #include "core/backend.h"
 #include "core/window_table.h"
+#include "imaging/device_pixels.h"
 #include "imaging/gdi_objects.h"
 #include "imaging/spare_sections.h"
 
@@ -21,6 +22,10 @@ bool windowShowsPictures(HDC hdc) {
     const WindowRecord* w = findWindow(windowOfDc(hdc));
     return w && backend().showsPictures(*w);
 }
+
+// The scale a section for this DC is made at: a window's is drawn at its
+// screen's device pixels, any other at one pixel a pixel.
+double sectionScale(HDC hdc) { return findWindow(windowOfDc(hdc)) ? backend().scale() : 1; }
 
 }  // namespace
 }  // namespace platform
@@ -41,11 +46,23 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppv
     const std::int64_t height = header.biHeight < 0 ? -std::int64_t{header.biHeight} : header.biHeight;
     if (width <= 0 || height <= 0 || width > platform::kMaxDibSide || height > platform::kMaxDibSide) return nullptr;
 
+    // Memory the program holds is written by it pixel by pixel, so it has
+    // the size asked for; any other section is made at the device pixels
+    // of the window it is for.
     const bool held = ppvBits != nullptr;
+    const double scale = held ? 1 : platform::sectionScale(hdc);
+    const std::int64_t deviceWidth = platform::deviceSize(static_cast<int>(width), scale);
+    const std::int64_t deviceHeight = platform::deviceSize(static_cast<int>(height), scale);
+    if (deviceWidth <= 0 || deviceHeight <= 0 || deviceWidth > platform::kMaxDibSide ||
+        deviceHeight > platform::kMaxDibSide)
+        return nullptr;
     std::unique_ptr<platform::DibSection> dib;
-    if (!held) dib = platform::SpareSections::instance().take(static_cast<int>(width), static_cast<int>(height));
-    if (!dib) dib = platform::DibSection::make(static_cast<int>(width), static_cast<int>(height), held, header.biHeight > 0);
+    if (!held) dib = platform::SpareSections::instance().take(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight));
+    if (!dib)
+        dib = platform::DibSection::make(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight), held,
+                                         header.biHeight > 0);
     if (!dib) return nullptr;
+    dib->setScale(scale);
     // Only a section whose memory the program holds keeps the bottom-up rows
     // that it asked for; the others store rows top-down, which Cairo and
     // pixman draw on without a flip (a flipped target sends pixman down its
@@ -67,30 +84,35 @@ BOOL UpdateLayeredWindow(HWND hWnd, HDC, POINT* pptDst, SIZE* psize, HDC hdcSrc,
     }
     platform::DibSection* dib = platform::selectedDib(hdcSrc);
     if (!dib) return FALSE;
-    const POINT src = pptSrc ? *pptSrc : POINT{0, 0};
-    if (src.x < 0 || src.y < 0 || psize->cx <= 0 || psize->cy <= 0 ||
-        std::int64_t{src.x} + psize->cx > dib->width() || std::int64_t{src.y} + psize->cy > dib->height()) {
+    // The part asked for, in program pixels, and the same part of the
+    // section's device pixels.
+    const POINT asked = pptSrc ? *pptSrc : POINT{0, 0};
+    const double scale = dib->scale();
+    if (asked.x < 0 || asked.y < 0 || psize->cx <= 0 || psize->cy <= 0 || asked.x > platform::kMaxDibSide ||
+        asked.y > platform::kMaxDibSide || psize->cx > platform::kMaxDibSide || psize->cy > platform::kMaxDibSide)
         return FALSE;
-    }
+    const POINT src{platform::devicePlace(asked.x, scale), platform::devicePlace(asked.y, scale)};
+    const SIZE size{platform::deviceSize(psize->cx, scale), platform::deviceSize(psize->cy, scale)};
+    if (std::int64_t{src.x} + size.cx > dib->width() || std::int64_t{src.y} + size.cy > dib->height()) return FALSE;
 
     if (pptDst) platform::moveWindowTo(hWnd, pptDst->x, pptDst->y);
     // The pictures stand for the pixels only for the whole section, only
     // while each still holds what it held when it was drawn, and only for a
     // window shown from them. Otherwise the pixels are needed.
-    const bool whole = src.x == 0 && src.y == 0 && psize->cx == dib->width() && psize->cy == dib->height();
+    const bool whole = src.x == 0 && src.y == 0 && size.cx == dib->width() && size.cy == dib->height();
     if (whole && dib->holdsOnlyUnchangedPictures() && platform::backend().showsPictures(*window)) {
-        platform::presentSurface(hWnd, {nullptr, 0, dib->width(), dib->height()}, dib->drawn());
+        platform::presentSurface(hWnd, {nullptr, 0, dib->width(), dib->height(), scale}, dib->drawn(), *psize);
         return TRUE;
     }
     const platform::SurfaceView pixels = dib->pixelsToRead();
     if (!pixels.topRow) return FALSE;  // no memory for them
-    const platform::SurfaceView part{pixels.row(src.y) + src.x, pixels.strideBytes, psize->cx, psize->cy};
+    const platform::SurfaceView part{pixels.row(src.y) + src.x, pixels.strideBytes, size.cx, size.cy, scale};
     platform::DrawnArea drawn{dib->drawn().whole, {}, false, {}};
     for (const RECT& r : dib->drawn().rects) {
         const RECT inPart{std::max(r.left, src.x) - src.x, std::max(r.top, src.y) - src.y,
-                          std::min(r.right, src.x + psize->cx) - src.x, std::min(r.bottom, src.y + psize->cy) - src.y};
+                          std::min(r.right, src.x + size.cx) - src.x, std::min(r.bottom, src.y + size.cy) - src.y};
         if (inPart.left < inPart.right && inPart.top < inPart.bottom) drawn.rects.push_back(inPart);
     }
-    platform::presentSurface(hWnd, part, drawn);
+    platform::presentSurface(hWnd, part, drawn, *psize);
     return TRUE;
 }

@@ -105,13 +105,17 @@ void CToolTipCtrl::Show() {
     m_nPending = -1;
 
     const std::string text = platform::toUtf8(m_tools[m_nShown].text.c_str());
-    cairo_surface_t* picture = platform::drawTooltip(text);
-    const SIZE size{cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture)};
+    const double scale = platform::backend().scale();
+    SIZE size{0, 0};
+    cairo_surface_t* picture = platform::drawTooltip(text, scale, size);
     const POINT at = platform::placeTooltip(m_ptScreen, size, platform::backend().screenSize());
     platform::setWindowTitle(m_hWnd, text);  // names the tip for whoever lists the desktop's windows
     platform::moveWindowTo(m_hWnd, at.x, at.y);
-    platform::presentSurface(m_hWnd, {reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture)),
-                                      cairo_image_surface_get_stride(picture), size.cx, size.cy});
+    platform::presentSurface(m_hWnd,
+                             {reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture)),
+                              cairo_image_surface_get_stride(picture), cairo_image_surface_get_width(picture),
+                              cairo_image_surface_get_height(picture), scale},
+                             platform::DrawnArea{}, size);
     cairo_surface_destroy(picture);
     SetTimer(m_hWnd, kAutoPopTimer, kAutoPopDelay, nullptr);
 }

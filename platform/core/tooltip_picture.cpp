@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "imaging/device_pixels.h"
+
 namespace platform {
 namespace {
 constexpr int kPaddingX = 4;
@@ -11,7 +13,7 @@ constexpr int kPaddingY = 2;
 constexpr POINT kPointerOffset{12, 20};  // below-right, clear of the arrow cursor
 }  // namespace
 
-cairo_surface_t* drawTooltip(const std::string& text) {
+cairo_surface_t* drawTooltip(const std::string& text, double scale, SIZE& size) {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(scratch);
     PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -26,7 +28,13 @@ cairo_surface_t* drawTooltip(const std::string& text) {
 
     const int width = textWidth + 2 * (kPaddingX + 1);
     const int height = textHeight + 2 * (kPaddingY + 1);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    size = {width, height};
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, deviceSize(width, scale), deviceSize(height, scale));
+    // Drawn in program pixels; Cairo and Pango put the border and the
+    // glyphs on the device's pixels.
+    cairo_surface_set_device_scale(surface, static_cast<double>(deviceSize(width, scale)) / width,
+                                   static_cast<double>(deviceSize(height, scale)) / height);
     cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0x76 / 255.0, 0x76 / 255.0, 0x76 / 255.0);  // the border
     cairo_paint(cr);

@@ -11,8 +11,10 @@
 
 namespace platform {
 
-// A new image surface with the tip drawn on it; the caller destroys it.
-cairo_surface_t* drawTooltip(const std::string& text);
+// A new image surface with the tip drawn on it at `scale` device pixels per
+// program pixel, the text laid out at that scale; its size in program
+// pixels goes to `size`. The caller destroys it.
+cairo_surface_t* drawTooltip(const std::string& text, double scale, SIZE& size);
 // The top-left corner of a tip of this size for the pointer at `pointer`.
 POINT placeTooltip(POINT pointer, SIZE tip, SIZE screen);
 

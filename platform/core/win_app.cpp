@@ -6,6 +6,7 @@
 #include "core/backend.h"
 #include "core/reset.h"
 #include "core/window_table.h"
+#include "imaging/imaging_library.h"
 #include "platform/mfc.h"
 
 namespace {
@@ -84,6 +85,7 @@ int AfxWinMain() {
         return EXIT_FAILURE;
     }
     platform::Backend& backend = platform::backend();
+    platform::setBitmapScale(backend.scale());
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
         std::fprintf(stderr, "tivorel: no application object\n");

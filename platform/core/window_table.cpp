@@ -97,11 +97,11 @@ void moveWindowTo(HWND hwnd, int x, int y) {
     backend().moveWindow(*w);
 }
 
-void presentSurface(HWND hwnd, const SurfaceView& surface, const DrawnArea& drawn) {
+void presentSurface(HWND hwnd, const SurfaceView& surface, const DrawnArea& drawn, SIZE size) {
     WindowRecord* w = findWindow(hwnd);
     if (w == nullptr) return;
-    w->rect.right = w->rect.left + surface.width;
-    w->rect.bottom = w->rect.top + surface.height;
+    w->rect.right = w->rect.left + size.cx;
+    w->rect.bottom = w->rect.top + size.cy;
     backend().present(*w, surface, drawn);
 }
 

@@ -54,8 +54,9 @@ std::vector<WindowRecord*> allWindows();
 std::vector<HWND> liveWindows();
 // Moves a window and tells the backend (pointer-driven moves, positioned updates).
 void moveWindowTo(HWND hwnd, int x, int y);
-// Shows a surface on a window and records its new size.
-void presentSurface(HWND hwnd, const SurfaceView& surface, const DrawnArea& drawn = DrawnArea{});
+// Shows a surface on a window and records its new size: `size` in program
+// pixels, the surface's device pixels at its scale.
+void presentSurface(HWND hwnd, const SurfaceView& surface, const DrawnArea& drawn, SIZE size);
 // Takes a window off the screen until its next surface.
 void hideWindow(HWND hwnd);
 void setWindowTitle(HWND hwnd, const std::string& utf8);

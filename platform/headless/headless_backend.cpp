@@ -41,6 +41,7 @@ public:
 
     SIZE screenSize() override { return desktop().m_screen; }
     RECT workArea() override { return desktop().m_workArea; }
+    double scale() override { return desktop().m_scale; }
 
     bool createWindow(WindowRecord& w, const WindowRecord*) override {
         Desktop& d = desktop();

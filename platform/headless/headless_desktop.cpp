@@ -5,11 +5,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/input.h"
 #include "core/reset.h"
 #include "core/window_table.h"
+#include "imaging/device_pixels.h"
 
 namespace platform::headless {
 namespace {
@@ -22,8 +24,9 @@ cairo_surface_t* wrap(const Image& image) {
         image.width, image.height, image.width * 4);
 }
 
-bool inside(POINT p, const RECT& at, const Image& image) {
-    return p.x >= at.left && p.y >= at.top && p.x < at.left + image.width && p.y < at.top + image.height;
+// The window's top left corner on the screen's device pixels.
+POINT deviceOrigin(const WindowRecord* w, double scale) {
+    return {devicePlace(w->rect.left, scale), devicePlace(w->rect.top, scale)};
 }
 
 const Image& surfaceOfRecord(const WindowRecord* w) { return HeadlessWindow::of(w)->surface; }
@@ -55,6 +58,7 @@ void Desktop::reset(SIZE screen, RECT workArea) {
     platform::resetCore();
     m_screen = screen;
     m_workArea = workArea;
+    m_scale = 1;
     m_backdrop = Image{};
     m_now = 0;
     m_timeLimit = 3600 * 1000;
@@ -73,6 +77,11 @@ void Desktop::setBackdrop(Image backdrop) { m_backdrop = std::move(backdrop); }
 void Desktop::changeScreen(SIZE screen, RECT workArea) {
     m_screen = screen;
     m_workArea = workArea;
+    platform::input::displayChanged();
+}
+
+void Desktop::changeScale(double scale) {
+    m_scale = scale;
     platform::input::displayChanged();
 }
 
@@ -127,13 +136,20 @@ std::vector<HWND> Desktop::stacking() const {
     return out;
 }
 
+// The pixel looked at is the device pixel under the middle of the program
+// pixel pointed at.
 HWND Desktop::windowAt(POINT screen) const {
+    const POINT device{static_cast<LONG>(std::floor((screen.x + 0.5) * m_scale)),
+                       static_cast<LONG>(std::floor((screen.y + 0.5) * m_scale))};
     std::vector<const WindowRecord*> order = bottomToTop();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const WindowRecord* w = *it;
         const Image& surface = surfaceOfRecord(w);
-        if (!mapped(w) || w->clickThrough || !inside(screen, w->rect, surface)) continue;
-        if ((surface.at(screen.x - w->rect.left, screen.y - w->rect.top) >> 24) != 0) return w->hwnd;
+        const POINT at = deviceOrigin(w, m_scale);
+        const POINT p{device.x - at.x, device.y - at.y};
+        if (!mapped(w) || w->clickThrough || p.x < 0 || p.y < 0 || p.x >= surface.width || p.y >= surface.height)
+            continue;
+        if ((surface.at(p.x, p.y) >> 24) != 0) return w->hwnd;
     }
     return nullptr;
 }
@@ -151,15 +167,13 @@ int Desktop::presentCount(HWND hwnd) const {
 TooltipInfo Desktop::tooltip() const {
     for (const WindowRecord* w : platform::allWindows()) {
         if (!w->tooltip || !mapped(w)) continue;
-        const Image& surface = surfaceOfRecord(w);
-        return TooltipInfo{true, w->title,
-                           RECT{w->rect.left, w->rect.top, w->rect.left + surface.width, w->rect.top + surface.height}};
+        return TooltipInfo{true, w->title, w->rect};
     }
     return TooltipInfo{};
 }
 
 Image Desktop::snapshot() const {
-    Image shot{m_screen.cx, m_screen.cy, {}};
+    Image shot{deviceSize(m_screen.cx, m_scale), deviceSize(m_screen.cy, m_scale), {}};
     shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, kBackdropGrey);
     cairo_surface_t* target = wrap(shot);
     cairo_t* cr = cairo_create(target);
@@ -172,7 +186,7 @@ Image Desktop::snapshot() const {
     };
     paint(m_backdrop, 0, 0);
     for (const WindowRecord* w : bottomToTop())
-        if (mapped(w)) paint(surfaceOfRecord(w), w->rect.left, w->rect.top);
+        if (mapped(w)) paint(surfaceOfRecord(w), deviceOrigin(w, m_scale).x, deviceOrigin(w, m_scale).y);
     cairo_destroy(cr);
     cairo_surface_flush(target);
     cairo_surface_destroy(target);

@@ -39,7 +39,7 @@ struct Image {
 struct TooltipInfo {
     bool visible = false;
     std::string text;  // UTF-8
-    RECT rect{};       // where the tip is drawn, screen pixels
+    RECT rect{};       // where the tip is drawn, screen (program) pixels
 };
 
 class Desktop {
@@ -55,6 +55,12 @@ public:
     // after a change of mode (call from steps). Windows keep their place on
     // the screen.
     void changeScreen(SIZE screen, RECT workArea);
+    // The screen's scale: device pixels per program pixel (default 1).
+    // Surfaces and snapshots are in device pixels; the screen, the work
+    // area, the pointer and the windows' places stay in program pixels.
+    // Call before the program starts, or from steps as a change of scale.
+    void changeScale(double scale);
+    double scale() const { return m_scale; }
 
     std::uint64_t now() const { return m_now; }
     // Runs fn on the program's thread once the clock reaches `time`.
@@ -85,7 +91,8 @@ public:
     // The last surface shown on a window (empty before the first).
     Image surfaceOf(HWND hwnd) const;
     int presentCount(HWND hwnd) const;
-    // The composed desktop: backdrop, then windows bottom to top, then tooltips.
+    // The composed desktop at device pixels: backdrop, then windows bottom
+    // to top, then tooltips.
     Image snapshot() const;
 
     const std::vector<std::string>& openedUrls() const { return m_urls; }
@@ -115,6 +122,7 @@ private:
 
     SIZE m_screen{1920, 1080};
     RECT m_workArea{0, 0, 1920, 1040};
+    double m_scale = 1;
     Image m_backdrop;
     std::uint64_t m_now = 0;
     std::uint64_t m_timeLimit = 3600 * 1000;

@@ -9,15 +9,18 @@
 // program pixel moves by the same device pixels wherever it happens. Back
 // from the device: a point lies in the program pixel that holds it, a size
 // is its rounded quotient.
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
 
-inline int devicePlace(double programPlace, double scale) {
-    return static_cast<int>(std::floor(programPlace * scale + 0.5));
-}
-inline int deviceSize(int programSize, double scale) { return static_cast<int>(std::lround(programSize * scale)); }
-inline int programPlace(double devicePlace, double scale) { return static_cast<int>(std::floor(devicePlace / scale)); }
-inline int programSize(int deviceSize, double scale) { return static_cast<int>(std::lround(deviceSize / scale)); }
+// Places far off any screen are held within half of int's range, so that
+// no product overflows and sums of them still fit.
+inline int heldInRange(double v) { return static_cast<int>(std::clamp(v, -1073741824.0, 1073741824.0)); }
+
+inline int devicePlace(double programPlace, double scale) { return heldInRange(std::floor(programPlace * scale + 0.5)); }
+inline int deviceSize(int programSize, double scale) { return heldInRange(std::round(programSize * scale)); }
+inline int programPlace(double devicePlace, double scale) { return heldInRange(std::floor(devicePlace / scale)); }
+inline int programSize(int deviceSize, double scale) { return heldInRange(std::round(deviceSize / scale)); }
 
 }  // namespace platform

@@ -91,8 +91,8 @@ void DibSection::paintPictures() {
 
 SurfaceView DibSection::view() const {
     const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(m_width) * sizeof(std::uint32_t);
-    if (!m_bottomUp) return {m_bits.get(), rowBytes, m_width, m_height};
-    return {m_bits.get() + static_cast<std::ptrdiff_t>(m_height - 1) * m_width, -rowBytes, m_width, m_height};
+    if (!m_bottomUp) return {m_bits.get(), rowBytes, m_width, m_height, m_scale};
+    return {m_bits.get() + static_cast<std::ptrdiff_t>(m_height - 1) * m_width, -rowBytes, m_width, m_height, m_scale};
 }
 
 cairo_surface_t* DibSection::surface() {
@@ -110,7 +110,7 @@ cairo_surface_t* DibSection::surface() {
 
 SurfaceView DibSection::pixelsToRead() {
     paintPictures();
-    if (!makeBits()) return {nullptr, 0, m_width, m_height};
+    if (!makeBits()) return {nullptr, 0, m_width, m_height, m_scale};
     return view();
 }
 

@@ -23,8 +23,14 @@ public:
     DibSection(const DibSection&) = delete;
     DibSection& operator=(const DibSection&) = delete;
 
+    // Its size in device pixels, and how many of them a program pixel
+    // takes there (device_pixels.h): set by whoever makes the section, from
+    // the window it is for; 1 for memory the program holds, which it
+    // writes pixel by pixel.
     int width() const { return m_width; }
     int height() const { return m_height; }
+    void setScale(double scale) { m_scale = m_held ? 1 : scale; }
+    double scale() const { return m_scale; }
     bool bitsHeld() const { return m_held; }
     // The memory given to the program; null unless held. The program may
     // write anywhere in it, so a held section counts as drawn all over.
@@ -84,6 +90,7 @@ private:
     bool m_held;
     bool m_bottomUp;
     bool m_recordsPictures = false;
+    double m_scale = 1;
     std::unique_ptr<std::uint32_t, Free> m_bits;  // zeroed when made; null until needed
     // Made at the first write and kept while the section lives: a tick of
     // snow draws hundreds of flakes onto the same section.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "imaging/compose.h"
+#include "imaging/device_pixels.h"
 #include "imaging/draw_memo.h"
 #include "imaging/gdi_objects.h"
 #include "imaging/image_pixels.h"
@@ -22,12 +23,15 @@ struct Graphics::Target {
     // DIB swapped out or freed in the meantime is never written to...
     HDC hdc = nullptr;
     // ...or an image's picture, held by a reference of our own so it
-    // outlives the image if need be.
+    // outlives the image if need be, with its density.
     cairo_surface_t* picture = nullptr;
-    // Drawing coordinates to display coordinates.
+    double pictureScale = 1;
+    // Drawing coordinates to display coordinates, in program pixels.
     cairo_matrix_t world;
 
-    Target(HDC dc, cairo_surface_t* surface) : hdc(dc), picture(surface) { cairo_matrix_init_identity(&world); }
+    Target(HDC dc, cairo_surface_t* surface, double scale) : hdc(dc), picture(surface), pictureScale(scale) {
+        cairo_matrix_init_identity(&world);
+    }
     ~Target() { cairo_surface_destroy(picture); }
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
@@ -157,6 +161,40 @@ Status drawOnPicture(cairo_surface_t* picture, const cairo_matrix_t& world, cair
     return Ok;
 }
 
+// A draw as the program asks for it, in program pixels, and as the engine
+// makes it, in the target's device pixels.
+struct Draw {
+    cairo_matrix_t world;
+    INT x, y, width, height;
+};
+
+// The draw at `scale` device pixels per program pixel, by the rule of
+// device_pixels.h: upright, its place snaps to the device pixel nearest it
+// and its size is rounded, so that a picture drawn at its own size and
+// density is copied pixel for pixel; turned, the transform is the same one
+// in device pixels. At scale 1 nothing changes.
+Draw inDevicePixels(const Draw& d, double scale) {
+    if (scale == 1) return d;
+    const cairo_matrix_t& w = d.world;
+    Draw device{};
+    device.width = platform::deviceSize(d.width, scale);
+    device.height = platform::deviceSize(d.height, scale);
+    if (w.xx == 1 && w.yy == 1 && w.xy == 0 && w.yx == 0) {
+        cairo_matrix_init_identity(&device.world);
+        device.x = platform::devicePlace(d.x + w.x0, scale);
+        device.y = platform::devicePlace(d.y + w.y0, scale);
+        return device;
+    }
+    cairo_matrix_t down, up;
+    cairo_matrix_init_scale(&down, 1 / scale, 1 / scale);
+    cairo_matrix_init_scale(&up, scale, scale);
+    cairo_matrix_multiply(&device.world, &down, &w);
+    cairo_matrix_multiply(&device.world, &device.world, &up);
+    device.x = platform::devicePlace(d.x, scale);
+    device.y = platform::devicePlace(d.y, scale);
+    return device;
+}
+
 }  // namespace
 
 Graphics::Graphics(HDC hdc) {
@@ -168,7 +206,7 @@ Graphics::Graphics(HDC hdc) {
         SetStatus(InvalidParameter);
         return;
     }
-    m_target = new (std::nothrow) Target(hdc, nullptr);
+    m_target = new (std::nothrow) Target(hdc, nullptr, 1);
     if (!m_target) SetStatus(OutOfMemory);
 }
 
@@ -182,7 +220,7 @@ Graphics::Graphics(Image* image) {
         return;
     }
     cairo_surface_t* picture = image->m_pixels->surface;
-    m_target = new (std::nothrow) Target(nullptr, cairo_surface_reference(picture));
+    m_target = new (std::nothrow) Target(nullptr, cairo_surface_reference(picture), image->m_pixels->density);
     if (!m_target) {
         cairo_surface_destroy(picture);
         SetStatus(OutOfMemory);
@@ -201,9 +239,18 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     if (!platform::imagingCallAllowed()) return SetStatus(GdiplusNotInitialized);
     if (!m_target || !image || !image->m_pixels) return SetStatus(InvalidParameter);
     if (width <= 0 || height <= 0) return Ok;
-    cairo_surface_t* source = image->m_pixels->surface;
-    const Status status = m_target->hdc ? drawOnSection(m_target->hdc, m_target->world, source, x, y, width, height)
-                                        : drawOnPicture(m_target->picture, m_target->world, source, x, y, width, height);
+    double scale = m_target->pictureScale;
+    if (m_target->hdc) {
+        const platform::DibSection* dib = platform::selectedDib(m_target->hdc);
+        if (!dib) return SetStatus(InvalidParameter);
+        scale = dib->scale();
+    }
+    cairo_surface_t* source = image->m_pixels->forScale(scale);
+    const Draw d = inDevicePixels({m_target->world, x, y, width, height}, scale);
+    if (d.width <= 0 || d.height <= 0) return Ok;
+    const Status status = m_target->hdc
+                              ? drawOnSection(m_target->hdc, d.world, source, d.x, d.y, d.width, d.height)
+                              : drawOnPicture(m_target->picture, d.world, source, d.x, d.y, d.width, d.height);
     return SetStatus(status);
 }
 

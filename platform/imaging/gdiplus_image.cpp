@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "imaging/device_pixels.h"
 #include "imaging/image_pixels.h"
 #include "imaging/imaging_library.h"
 #include "imaging/picture_state.h"
@@ -45,11 +47,11 @@ bool headerWithinLimit(IStream* stream) {
     return bigEndian(header + 16) <= kMaxSide && bigEndian(header + 20) <= kMaxSide;
 }
 
-// The PNG on the stream as an ARGB32 surface (possibly a Cairo error
+// The PNG read by `read` as an ARGB32 surface (possibly a Cairo error
 // surface). Opaque and grey PNGs decode to other formats, so those are
 // painted onto an ARGB32 surface.
-cairo_surface_t* decodePng(IStream* stream) {
-    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readStream, stream);
+cairo_surface_t* decodePng(cairo_read_func_t read, void* closure) {
+    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(read, closure);
     if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS ||
         cairo_image_surface_get_format(decoded) == CAIRO_FORMAT_ARGB32) {
         return decoded;
@@ -65,10 +67,48 @@ cairo_surface_t* decodePng(IStream* stream) {
     return argb;
 }
 
-// Takes a new surface as a picture; on failure frees it, sets `status` and gives null.
-ImagePixels* adoptSurface(cairo_surface_t* surface, bool blank, Status& status) {
+// A PNG in memory, read from the front.
+struct MemoryPng {
+    const unsigned char* at;
+    std::size_t left;
+};
+
+cairo_status_t readMemory(void* closure, unsigned char* data, unsigned int length) {
+    auto* png = static_cast<MemoryPng*>(closure);
+    if (length > png->left) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, png->at, length);
+    png->at += length;
+    png->left -= length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The embedded art's pictures are far smaller than this; a stream longer
+// than it is no picture of the program's, so its denser drawings are not
+// looked for.
+constexpr std::size_t kMostBytesLookedUp = 16u << 20;
+
+// The denser drawings of the picture on the stream, read from its start:
+// looked up by its bytes. The stream is left anywhere.
+std::vector<platform::DenserPng> denserArtOn(IStream* stream) {
+    LARGE_INTEGER start{0};
+    if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) return {};
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[16384];
+    for (;;) {
+        ULONG got = 0;
+        if (FAILED(stream->Read(chunk, sizeof chunk, &got)) || got == 0 || got > sizeof chunk) break;
+        if (bytes.size() + got > kMostBytesLookedUp) return {};
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return platform::denserArtOf(bytes.data(), bytes.size());
+}
+
+// Takes a new surface as a picture of `width` x `height` program pixels at
+// `density`; on failure frees it, sets `status` and gives null.
+ImagePixels* adoptSurface(cairo_surface_t* surface, double density, int width, int height, bool blank,
+                          Status& status) {
     status = platform::statusFromCairo(cairo_surface_status(surface));
-    ImagePixels* pixels = status == Ok ? new (std::nothrow) ImagePixels(surface) : nullptr;
+    ImagePixels* pixels = status == Ok ? new (std::nothrow) ImagePixels(surface, density, width, height) : nullptr;
     if (!pixels) {
         cairo_surface_destroy(surface);
         if (status == Ok) status = OutOfMemory;
@@ -79,6 +119,42 @@ ImagePixels* adoptSurface(cairo_surface_t* surface, bool blank, Status& status) 
 }
 
 }  // namespace
+
+ImagePixels::~ImagePixels() {
+    platform::SurfacePool::instance().give(surface);
+    for (Denser& d : denser)
+        if (d.surface) platform::SurfacePool::instance().give(d.surface);
+}
+
+cairo_surface_t* ImagePixels::forScale(double scale) {
+    std::size_t pick = denser.size();  // none: the picture itself
+    if (density < scale && !denser.empty()) {
+        pick = denser.size() - 1;
+        for (std::size_t i = 0; i < denser.size(); ++i) {
+            if (denser[i].png.density >= scale) {
+                pick = i;
+                break;
+            }
+        }
+    }
+    if (pick == denser.size()) return surface;
+    Denser& d = denser[pick];
+    if (!d.surface) {
+        MemoryPng png{d.png.bytes, d.png.size};
+        d.surface = decodePng(readMemory, &png);
+        const bool fits = cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS &&
+                          cairo_image_surface_get_width(d.surface) == platform::deviceSize(width, d.png.density) &&
+                          cairo_image_surface_get_height(d.surface) == platform::deviceSize(height, d.png.density);
+        if (fits) platform::renewPictureState(d.surface, false);
+        else {
+            // Art that does not decode, or not at its size, is never drawn:
+            // the picture itself serves at every scale.
+            cairo_surface_destroy(d.surface);
+            d.surface = cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0);
+        }
+    }
+    return cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS ? d.surface : surface;
+}
 
 Image::Image(IStream* stream, BOOL) {
     if (!platform::imagingCallAllowed()) {
@@ -94,8 +170,19 @@ Image::Image(IStream* stream, BOOL) {
     LARGE_INTEGER start{0};
     Status status = UnknownImageFormat;
     if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) && headerWithinLimit(stream) &&
-        SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
-        m_pixels = adoptSurface(decodePng(stream), false, status);
+        SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
+        cairo_surface_t* decoded = decodePng(readStream, stream);
+        const bool ok = cairo_surface_status(decoded) == CAIRO_STATUS_SUCCESS;
+        m_pixels = adoptSurface(decoded, 1, ok ? cairo_image_surface_get_width(decoded) : 0,
+                                ok ? cairo_image_surface_get_height(decoded) : 0, false, status);
+    }
+    if (m_pixels) {
+        try {
+            for (const platform::DenserPng& png : denserArtOn(stream)) m_pixels->denser.push_back({png});
+        } catch (const std::bad_alloc&) {
+            m_pixels->denser.clear();  // drawn from the picture itself at every scale
+        }
+    }
     // Cairo reports libpng's complaints about damaged bytes as NO_MEMORY, so
     // every failed decode is taken for what it nearly always is.
     if (status != Ok) SetStatus(UnknownImageFormat);
@@ -112,7 +199,7 @@ UINT Image::GetWidth() {
         SetStatus(GdiplusNotInitialized);
         return 0;
     }
-    return m_pixels ? cairo_image_surface_get_width(m_pixels->surface) : 0;
+    return m_pixels ? m_pixels->width : 0;
 }
 
 UINT Image::GetHeight() {
@@ -120,7 +207,7 @@ UINT Image::GetHeight() {
         SetStatus(GdiplusNotInitialized);
         return 0;
     }
-    return m_pixels ? cairo_image_surface_get_height(m_pixels->surface) : 0;
+    return m_pixels ? m_pixels->height : 0;
 }
 
 Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
@@ -132,8 +219,17 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
         SetStatus(InvalidParameter);
         return;
     }
+    // At the density new bitmaps are made at: the screen's, so that what is
+    // drawn on one shows at its own pixels there.
+    const double density = platform::bitmapScale();
+    const int deviceWidth = platform::deviceSize(width, density), deviceHeight = platform::deviceSize(height, density);
+    if (deviceWidth <= 0 || deviceHeight <= 0) {
+        SetStatus(InvalidParameter);
+        return;
+    }
     Status status;  // new or kept, the surface is blank
-    m_pixels = adoptSurface(platform::SurfacePool::instance().take(width, height), true, status);
+    m_pixels = adoptSurface(platform::SurfacePool::instance().take(deviceWidth, deviceHeight), density, width, height,
+                            true, status);
     SetStatus(status);
 }
 

@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 int startedCount = 0;  // start-ups not yet matched by a shut-down
+double g_bitmapScale = 1;
 
 }  // namespace
 
@@ -26,6 +27,9 @@ bool imagingCallAllowed() {
     ++imagingCounters().callsWhileShutDown;
     return false;
 }
+
+double bitmapScale() { return g_bitmapScale; }
+void setBitmapScale(double scale) { g_bitmapScale = scale > 0 ? scale : 1; }
 
 Gdiplus::Status statusFromCairo(cairo_status_t status) {
     switch (status) {

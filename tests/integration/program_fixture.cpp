@@ -79,12 +79,19 @@ void ProgramTest::MoveToIconAt(std::uint64_t time, int nIcon) {
 POINT ProgramTest::OpaquePoint(HWND hwnd) const {
     platform::headless::Image surface = desktop.surfaceOf(hwnd);
     RECT rc = WindowRect(hwnd);
-    // From the middle of the bottom half outwards, where the rabbits stand.
-    for (int dy = 0; dy < surface.height / 2; dy++) {
-        for (int dx = 0; dx < surface.width / 2; dx++) {
-            for (int x : {surface.width / 2 + dx, surface.width / 2 - dx}) {
-                int y = surface.height * 3 / 4 - dy;
-                if ((surface.at(x, y) >> 24) == 0xFF) return POINT{rc.left + x, rc.top + y};
+    // From the middle of the bottom half outwards, where the rabbits stand;
+    // the surface is in device pixels, the screen in program pixels.
+    const double scale = desktop.scale();
+    const auto opaque = [&](int x, int y) {
+        const int dx = static_cast<int>((x + 0.5) * scale), dy = static_cast<int>((y + 0.5) * scale);
+        return dx < surface.width && dy < surface.height && (surface.at(dx, dy) >> 24) == 0xFF;
+    };
+    const int width = static_cast<int>(rc.right - rc.left), height = static_cast<int>(rc.bottom - rc.top);
+    for (int dy = 0; dy < height / 2; dy++) {
+        for (int dx = 0; dx < width / 2; dx++) {
+            for (int x : {width / 2 + dx, width / 2 - dx}) {
+                int y = height * 3 / 4 - dy;
+                if (opaque(x, y)) return POINT{rc.left + x, rc.top + y};
             }
         }
     }

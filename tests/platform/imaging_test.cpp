@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -20,6 +21,7 @@
 #include "imaging/imaging_counters.h"
 #include "imaging/fingerprint.h"
 #include "imaging/image_pixels.h"
+#include "imaging/imaging_library.h"
 #include "imaging/placed_picture.h"
 #include "core/window_table.h"
 #include "demo_window.h"
@@ -332,6 +334,124 @@ TEST_F(LayeredWindow, ShowsAPartOfTheDibAndMovesFirst) {
     HWND gone = wnd.m_hWnd;
     wnd.DestroyWindow();
     EXPECT_EQ(GetDC(gone), nullptr);
+}
+
+// ---- Device pixels -----------------------------------------------------
+
+// A window on a screen of some scale, and what it shows of one draw.
+class DevicePixels : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
+    }
+    void TearDown() override {
+        platform::setBitmapScale(1);
+        Gdiplus::GdiplusShutdown(m_token);
+        DesktopTest::TearDown();
+    }
+
+    // Shows on a window of `size` program pixels what `draw` paints on a
+    // section made for it, at the desktop's scale now; the surface shown.
+    platform::headless::Image show(SIZE size, const std::function<void(Graphics&)>& draw) {
+        CDemoWnd wnd;
+        EXPECT_TRUE(wnd.Create(10, 10, size.cx, size.cy));
+        HDC screen = GetDC(wnd.m_hWnd);
+        HDC memory = CreateCompatibleDC(screen);
+        const BITMAPINFO info = dibInfo(size.cx, size.cy);
+        HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+        HGDIOBJ previous = SelectObject(memory, section);
+        {
+            Graphics graphics(memory);
+            draw(graphics);
+        }
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        EXPECT_EQ(UpdateLayeredWindow(wnd.m_hWnd, screen, nullptr, &size, memory, nullptr, 0, &blend, ULW_ALPHA), TRUE);
+        RECT rect{};
+        GetWindowRect(wnd.m_hWnd, &rect);
+        EXPECT_EQ(rect.right - rect.left, size.cx);  // the window's size stays in program pixels
+        platform::headless::Image shown = desktop.surfaceOf(wnd.m_hWnd);
+        SelectObject(memory, previous);
+        DeleteObject(section);
+        DeleteDC(memory);
+        ReleaseDC(wnd.m_hWnd, screen);
+        wnd.DestroyWindow();
+        return shown;
+    }
+
+    ULONG_PTR m_token = 0;
+};
+
+// fixtures/tiny@2x.png: the same picture drawn at 2x, a gradient that no
+// scaling of the 1x one gives.
+std::uint32_t tinyAt2x(int x, int y) { return 0xFF000000u | (x * 30u) << 8 | y * 40u; }
+
+TEST_F(DevicePixels, AWindowsSectionIsItsScreensDevicePixelsDrawnFromTheArtDrawnForThem) {
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    ASSERT_EQ(tiny->GetWidth(), 4u);  // program pixels, whatever it carries
+    struct Case {
+        double scale;
+        int width, height;  // shown, in device pixels
+        std::uint32_t topLeft;
+    };
+    const Case cases[] = {
+        {1, 4, 3, kRed},          // the picture itself
+        {2, 8, 6, tinyAt2x(0, 0)},  // the 2x drawing, copied pixel for pixel (below)
+        {1.5, 6, 5, 0},           // the 2x drawing drawn down: dark, never the 1x red
+        {3, 12, 9, 0},            // the densest there is, drawn up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        desktop.changeScale(c.scale);
+        const platform::headless::Image shown = show({4, 3}, [&](Graphics& g) { g.DrawImage(tiny.get(), 0, 0, 4, 3); });
+        ASSERT_EQ(shown.width, c.width);
+        ASSERT_EQ(shown.height, c.height);
+        if (c.topLeft == 0) EXPECT_LT((shown.at(0, 0) >> 16) & 0xFF, 0x40u) << std::hex << shown.at(0, 0);
+        else EXPECT_EQ(shown.at(0, 0), c.topLeft);
+        if (c.scale == 2)
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 8; ++x) EXPECT_EQ(shown.at(x, y), tinyAt2x(x, y)) << x << ", " << y;
+    }
+}
+
+// At 1.5 a program pixel is a pixel and a half: an upright picture goes to
+// the device pixel nearest its place and keeps its own pixels, never blurred
+// across two.
+TEST_F(DevicePixels, UprightPicturesLandOnWholeDevicePixels) {
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    desktop.changeScale(1.5);
+    struct Case {
+        int x;
+        int left;  // device column of its first pixel
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 2}, Case{2, 3}, Case{3, 5}}) {
+        SCOPED_TRACE(c.x);
+        const platform::headless::Image shown =
+            show({10, 3}, [&](Graphics& g) { g.DrawImage(tiny.get(), c.x, 0, 4, 3); });
+        ASSERT_EQ(shown.width, 15);
+        for (int x = 0; x < shown.width; ++x)
+            EXPECT_EQ(shown.at(x, 0) >> 24, x >= c.left && x < c.left + 6 ? 0xFFu : 0u) << x;
+    }
+}
+
+// What the program draws on a bitmap shows at the screen's own pixels: the
+// bitmap is made at the screen's density and turns the 2x art, not the 1x.
+TEST_F(DevicePixels, BitmapsAreMadeAtTheScreensDensity) {
+    std::unique_ptr<Image> tiny = loadImage(L"TINY.PNG");
+    desktop.changeScale(2);
+    Bitmap bitmap(4, 3);
+    EXPECT_EQ(bitmap.GetWidth(), 4u);
+    EXPECT_EQ(bitmap.GetHeight(), 3u);
+    {
+        Graphics onBitmap(&bitmap);
+        ASSERT_EQ(turnAbout(onBitmap, 180, 1.5), Gdiplus::Ok);  // about (1.5, 1.5): rows 0-2 stay in place
+        onBitmap.DrawImage(tiny.get(), 0, 0, 3, 3);
+    }
+    const platform::headless::Image shown = show({4, 3}, [&](Graphics& g) { g.DrawImage(&bitmap, 0, 0, 4, 3); });
+    ASSERT_EQ(shown.width, 8);
+    // Turned half a turn, the 2x drawing's top left is now at its bottom right.
+    EXPECT_TRUE(near(shown.at(5, 5), tinyAt2x(0, 0), 8)) << std::hex << shown.at(5, 5);
 }
 
 // ---- The imaging classes ------------------------------------------------

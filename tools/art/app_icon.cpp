@@ -147,7 +147,7 @@ void face(cairo_t* cr, const Plan& p) {
 // 16 px: two upright ears, a round face with single-pixel eyes and nose, and
 // a tiny star of snow in the corner, every edge on whole pixels.
 Surface small_icon() {
-    Surface image = new_image(16, 16);
+    Surface image = new_image(16, 16, 1);
     Context context = new_context(image);
     cairo_t* cr = context.get();
     tile(cr, 16, 3);
@@ -195,7 +195,7 @@ void paint_icon(cairo_t* cr, const Plan& p) {
 Surface draw_app_icon(int size) {
     if (size == 16) return small_icon();
     const Plan p = plan_for(size);
-    Surface image = new_image(size, size);
+    Surface image = new_image(size, size, 1);
     paint_icon(new_context(image).get(), p);
     return image;
 }

@@ -20,8 +20,14 @@ struct ContextFree {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
 using Context = std::unique_ptr<cairo_t, ContextFree>;
 
-// A transparent ARGB32 surface of the given size.
-Surface new_image(int width, int height);
+// A transparent ARGB32 surface for a picture of width x height pixels at a
+// pixel density: lround(width * density) x lround(height * density) device
+// pixels, with that density as its Cairo device scale, so the same drawing
+// code draws every density in the picture's own pixels.
+Surface new_image(int width, int height, double density);
+// The size of a picture at a density, in device pixels (round half away from
+// zero, as the program sizes what it loads).
+int device_size(int size, double density);
 Context new_context(const Surface& surface);
 // Writes the surface as an RGBA PNG; throws with the path on failure.
 void write_png(const Surface& surface, const std::string& path);
@@ -36,9 +42,24 @@ void set_colour(cairo_t* cr, Rgb c, double alpha = 1.0);
 // Path helpers.
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r);
-// Strokes the current path with a width in device pixels, whatever the
+// Strokes the current path with a width in the picture's pixels, whatever the
 // current transformation, so squashed or scaled shapes keep an even outline.
 void stroke_device(cairo_t* cr, Rgb colour, double width, double alpha = 1.0);
+
+// Device pixels per picture pixel on the surface being drawn.
+double density_of(cairo_t* cr);
+// Lines tuned to fall on pixel edges must fall on the edges of the pixels
+// being drawn, whatever the density: these move a point of user space to the
+// nearest device pixel corner. Only for upright transformations.
+void snap_to_device(cairo_t* cr, double& x, double& y);
+// A rectangle whose corners are snapped to device pixel corners.
+void device_rectangle(cairo_t* cr, double x, double y, double w, double h);
+
+// The densities the pictures are drawn at besides 1x, each written beside
+// the 1x picture under scaled_name().
+constexpr double denser_scales[] = {2};
+// "Rabbit01.png" at 2 is "Rabbit01@2x.png", at 1.5 "Rabbit01@1.5x.png".
+std::string scaled_name(const std::string& name, double density);
 
 // A named picture, as the contact sheet shows it.
 struct Picture {
@@ -46,11 +67,13 @@ struct Picture {
     Surface image;
 };
 
-Surface draw_panel();
+// The pictures the program loads, at a pixel density (1 for the pictures it
+// names, 2 for their "@2x" drawings).
+Surface draw_panel(double density);
 constexpr int rabbit_frames = 10;
-Surface draw_rabbits(int frame);     // frame 1..rabbit_frames
-Surface draw_snowflake(int number);  // 1, 2, 5..12
-Surface draw_glow(int size);
+Surface draw_rabbits(int frame, double density);     // frame 1..rabbit_frames
+Surface draw_snowflake(int number, double density);  // 1, 2, 5..12
+Surface draw_glow(int size, double density);
 Surface draw_app_icon(int size);  // 16, 32, 48, or larger
 // The icon as an SVG document of the given size in pixels, drawn with paths
 // and gradients only, so it scales to any size.

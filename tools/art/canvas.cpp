@@ -1,15 +1,28 @@
 #include "art.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace art {
 
-Surface new_image(int width, int height) {
-    return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+int device_size(int size, double density) { return static_cast<int>(std::lround(size * density)); }
+
+Surface new_image(int width, int height, double density) {
+    Surface image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device_size(width, density),
+                                             device_size(height, density)));
+    cairo_surface_set_device_scale(image.get(), density, density);
+    return image;
 }
 
 Context new_context(const Surface& surface) { return Context(cairo_create(surface.get())); }
+
+std::string scaled_name(const std::string& name, double density) {
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "@%gx", density);
+    const auto dot = name.rfind('.');
+    return name.substr(0, dot) + scale + name.substr(dot);
+}
 
 void write_png(const Surface& surface, const std::string& path) {
     cairo_surface_flush(surface.get());
@@ -47,6 +60,26 @@ void stroke_device(cairo_t* cr, Rgb colour, double width, double alpha) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
     cairo_restore(cr);
+}
+
+double density_of(cairo_t* cr) {
+    double x = 1, y = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &x, &y);
+    return y;
+}
+
+void snap_to_device(cairo_t* cr, double& x, double& y) {
+    cairo_user_to_device(cr, &x, &y);
+    x = std::round(x);
+    y = std::round(y);
+    cairo_device_to_user(cr, &x, &y);
+}
+
+void device_rectangle(cairo_t* cr, double x, double y, double w, double h) {
+    double right = x + w, bottom = y + h;
+    snap_to_device(cr, x, y);
+    snap_to_device(cr, right, bottom);
+    cairo_rectangle(cr, x, y, right - x, bottom - y);
 }
 
 }  // namespace art

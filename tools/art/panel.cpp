@@ -62,13 +62,24 @@ PangoLayout* title_layout(cairo_t* cr) {
     return layout;
 }
 
+// The strip's lower edge, on the device pixel grid.
+double strip_bottom(cairo_t* cr) {
+    double x = 0, y = strip_height;
+    snap_to_device(cr, x, y);
+    return y;
+}
+
 void draw_title(cairo_t* cr) {
     PangoLayout* layout = title_layout(cr);
+    // Centre the glyphs' ink in the strip on whole device pixels: the ink box
+    // rounded out to device pixels, the rows left above and below shared out.
     PangoRectangle ink;
-    pango_layout_get_pixel_extents(layout, &ink, nullptr);
-    // Centre the glyphs' ink in the strip, on whole pixels.
-    const double y = std::round((strip_height - ink.height) / 2.0) - ink.y;
-    cairo_move_to(cr, 10, y);
+    pango_layout_get_extents(layout, &ink, nullptr);
+    const double d = density_of(cr);
+    const double top = std::floor(d * ink.y / PANGO_SCALE);
+    const double bottom = std::ceil(d * (ink.y + ink.height) / PANGO_SCALE);
+    const double strip = d * strip_bottom(cr);
+    cairo_move_to(cr, std::round(10 * d) / d, (std::round((strip - (bottom - top)) / 2) - top) / d);
     cairo_set_source_rgb(cr, 1, 1, 1);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);
@@ -98,10 +109,10 @@ void home_icon(cairo_t* cr) {
     cairo_line_to(cr, 8, 0.5);
     cairo_line_to(cr, 15.5, 8);
     cairo_close_path(cr);
-    cairo_rectangle(cr, 3, 7, 10, 8);
+    device_rectangle(cr, 3, 7, 10, 8);
     cairo_fill(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_rectangle(cr, 7, 10, 2, 5);
+    device_rectangle(cr, 7, 10, 2, 5);
     cairo_fill(cr);
 }
 
@@ -117,7 +128,11 @@ void close_icon(cairo_t* cr) {
 
 void draw_icon(cairo_t* cr, int left, void (*icon)(cairo_t*)) {
     cairo_save(cr);
-    cairo_translate(cr, left, icon_top);
+    // The box starts on a device pixel corner, so its straight edges stay
+    // crisp at any density.
+    double x = left, y = icon_top;
+    snap_to_device(cr, x, y);
+    cairo_translate(cr, x, y);
     cairo_rectangle(cr, 0, 0, 16, 16);
     cairo_clip(cr);
     cairo_push_group(cr);
@@ -130,20 +145,21 @@ void draw_icon(cairo_t* cr, int left, void (*icon)(cairo_t*)) {
 
 }  // namespace
 
-Surface draw_panel() {
-    Surface image = new_image(width, height);
+Surface draw_panel(double density) {
+    Surface image = new_image(width, height, density);
     Context context = new_context(image);
     cairo_t* cr = context.get();
 
     // Two flat fills under one rounded clip: the split at the strip's edge
-    // falls on a pixel boundary, so each part keeps an exact alpha.
+    // falls on a device pixel boundary, so each part keeps an exact alpha.
+    const double split = strip_bottom(cr);
     rounded_rect(cr, 0, 0, width, height, corner_radius);
     cairo_clip(cr);
     cairo_set_source_rgba(cr, 0, 0, 0, strip_alpha / 255.0);
-    cairo_rectangle(cr, 0, 0, width, strip_height);
+    cairo_rectangle(cr, 0, 0, width, split);
     cairo_fill(cr);
     cairo_set_source_rgba(cr, 0, 0, 0, body_alpha / 255.0);
-    cairo_rectangle(cr, 0, strip_height, width, height - strip_height);
+    cairo_rectangle(cr, 0, split, width, height - split);
     cairo_fill(cr);
 
     draw_title(cr);

@@ -156,7 +156,7 @@ Palette median_cut(const std::vector<uint32_t>& rgb) {
 void write_contact_sheet(const std::vector<Picture>& pictures, const std::string& path) {
     std::vector<Placed> placed;
     const int band = lay_out(pictures, placed);
-    Surface sheet = new_image(sheet_width, band * 2);
+    Surface sheet = new_image(sheet_width, band * 2, 1);
     Context context = new_context(sheet);
     cairo_t* cr = context.get();
     struct Band {

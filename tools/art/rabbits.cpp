@@ -18,8 +18,9 @@ namespace {
 
 constexpr int width = 400;
 constexpr int height = 210;
-// Where the feet rest: their outline's lower edge lands in the last row.
-constexpr double ground = 208.6;
+// Where the feet rest, above the picture's lower edge: their outline's lower
+// edge lands in the last row.
+constexpr double ground_above_bottom = 1.4;
 
 struct Look {
     double x;      // centre in the frame, px
@@ -354,7 +355,7 @@ void arm(cairo_t* cr, const Look& look, double side, double raise) {
     cairo_restore(cr);
 }
 
-void shadow(cairo_t* cr, const Look& look, double lift) {
+void shadow(cairo_t* cr, const Look& look, double ground, double lift) {
     const double fade = std::max(0.25, 1 - lift / 45);
     const double rx = 42 * look.scale * fade, ry = 5 * look.scale * fade + 1;
     cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
@@ -370,8 +371,8 @@ void shadow(cairo_t* cr, const Look& look, double lift) {
     cairo_pattern_destroy(p);
 }
 
-void rabbit(cairo_t* cr, const Look& look, const Pose& pose) {
-    shadow(cr, look, pose.lift);
+void rabbit(cairo_t* cr, const Look& look, const Pose& pose, double ground) {
+    shadow(cr, look, ground, pose.lift);
     cairo_save(cr);
     cairo_translate(cr, look.x, ground - pose.lift);
     cairo_scale(cr, look.scale / std::sqrt(pose.stretch), look.scale * pose.stretch);
@@ -402,15 +403,19 @@ void rabbit(cairo_t* cr, const Look& look, const Pose& pose) {
 
 }  // namespace
 
-Surface draw_rabbits(int frame) {
+Surface draw_rabbits(int frame, double density) {
     const FramePoses& p = poses_of(frame);
-    Surface image = new_image(width, height);
+    Surface image = new_image(width, height, density);
     Context context = new_context(image);
     cairo_t* cr = context.get();
-    rabbit(cr, family[0], p.grown);
-    rabbit(cr, family[1], p.little);
-    rabbit(cr, family[2], p.little.mirrored());
-    rabbit(cr, family[3], p.grown.mirrored());
+    // The picture's lower edge is its last device row's, which lies below
+    // the frame's own where the frame's height is not a whole number of
+    // device pixels: the feet rest on the picture's edge.
+    const double ground = cairo_image_surface_get_height(image.get()) / density - ground_above_bottom;
+    rabbit(cr, family[0], p.grown, ground);
+    rabbit(cr, family[1], p.little, ground);
+    rabbit(cr, family[2], p.little.mirrored(), ground);
+    rabbit(cr, family[3], p.grown.mirrored(), ground);
     return image;
 }
 

@@ -202,14 +202,21 @@ void layer(cairo_t* cr, const Flake& f, double grow, Rgb colour, double alpha) {
     cairo_pattern_destroy(mask);
 }
 
+// The middle of the picture's device pixels, in user space: where the
+// picture turns about.
+double centre(const Surface& image, double density) {
+    return cairo_image_surface_get_width(image.get()) / density / 2;
+}
+
 }  // namespace
 
-Surface draw_snowflake(int number) {
+Surface draw_snowflake(int number, double density) {
     const Flake& f = flake(number);
-    Surface image = new_image(flake_size, flake_size);
+    Surface image = new_image(flake_size, flake_size, density);
     Context context = new_context(image);
     cairo_t* cr = context.get();
-    cairo_translate(cr, flake_size / 2.0, flake_size / 2.0);
+    const double c = centre(image, density);
+    cairo_translate(cr, c, c);
     layer(cr, f, 2.8, f.glow, 0.08);
     layer(cr, f, 1.6, f.glow, 0.16);
     layer(cr, f, 0.7, f.core, 0.32);
@@ -217,11 +224,11 @@ Surface draw_snowflake(int number) {
     return image;
 }
 
-Surface draw_glow(int size) {
-    Surface image = new_image(size, size);
+Surface draw_glow(int size, double density) {
+    Surface image = new_image(size, size, density);
     Context context = new_context(image);
     cairo_t* cr = context.get();
-    const double c = size / 2.0;
+    const double c = centre(image, density);
     // Falls to nothing one pixel inside the edge, so the border stays clear.
     cairo_pattern_t* glow = cairo_pattern_create_radial(c, c, 0, c, c, c - 1);
     cairo_pattern_add_color_stop_rgba(glow, 0.0, 1, 1, 1, 1.0);
