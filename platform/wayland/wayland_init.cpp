@@ -65,12 +65,17 @@ void WaylandBackend::onGlobal(wl_registry* registry, std::uint32_t name, const c
             static_cast<wp_fractional_scale_manager_v1*>(bind(wp_fractional_scale_manager_v1_interface, 1));
     else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         // Named to put layer surfaces on (the probes measure it, see
-        // wayland_output.cpp); version 2 tells its scale, applied on done.
+        // wayland_output.cpp); its scale and mode tell the scale we start
+        // at (wayland_scale.cpp), version 2 the scale.
         auto* output = static_cast<wl_output*>(bind(wl_output_interface, 2));
         static const wl_output_listener listener{
-            [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
-               const char*, std::int32_t) {},                                                // geometry
-            [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},  // mode
+            [](void* data, wl_output* o, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+               const char*, const char*, std::int32_t transform) {
+                static_cast<WaylandBackend*>(data)->onOutputTransform(o, transform);
+            },
+            [](void* data, wl_output* o, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
+                static_cast<WaylandBackend*>(data)->onOutputMode(o, flags, width, height);
+            },
             [](void* data, wl_output* o) { static_cast<WaylandBackend*>(data)->onOutputDone(o); },
             [](void* data, wl_output* o, std::int32_t factor) {
                 static_cast<WaylandBackend*>(data)->onOutputScale(o, factor);
@@ -118,7 +123,7 @@ Backend::OpenResult WaylandBackend::open(std::string& error) {
     makeProbes();
     measureOutput();
     m_outputMoved = false;  // the outputs announced while opening are measured
-    m_scale = chosenScale();  // the output's, until our surfaces hear theirs
+    m_scale = chosenScale();  // the output's, until our surfaces hear theirs, so that the first frames fit
     m_scaleStale = false;
     makeCursor();
     return OpenResult::opened;

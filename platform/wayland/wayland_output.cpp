@@ -69,6 +69,7 @@ void WaylandBackend::onProbeConfigure(Probe& probe, std::uint32_t serial, int wi
     if (width <= 0 || height <= 0 || (width == probe.size.cx && height == probe.size.cy)) return;
     const bool first = probe.size.cx == 0;
     probe.size = {width, height};
+    m_scaleStale = true;  // the output's mode over its logical size may tell a new one
     if (first) return;  // measured while opening
     for (WindowRecord* record : allWindows()) {
         WaylandWindow& w = part(*record);

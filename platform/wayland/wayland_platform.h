@@ -94,28 +94,39 @@ BufferScaling scalingFor(double surfaceScale, int bufferWidth, int bufferHeight,
 std::vector<RECT> inputRegionOf(const SurfaceView& surface);
 
 // What one of our surfaces has heard of its scale: the compositor's
-// preferred fractional scale (in 120ths, 0 while none came), else the
-// greatest scale of the outputs it has entered; 0 when it heard nothing.
+// preferred fractional scale (in 120ths, 0 while none came) since it was
+// first shown, and the outputs it has entered. Before a surface shows, KWin
+// tells it a scale of no output (1), not the one it will show at.
 struct ScaleHeard {
     int preferred120 = 0;
     std::vector<wl_output*> entered;
+    bool shown = false;  // a buffer was committed to it
 };
 
 // An output the compositor offers; m_outputs' first is the one we show on.
+// What it tells applies on its `done`.
 struct Output {
     std::uint32_t name;
     wl_output* output;
-    int scale = 1;         // its whole scale, as its last done told it
+    int scale = 1;      // its whole scale
+    SIZE mode{0, 0};    // its current mode in device pixels, turned as it is shown
     int pendingScale = 1;  // told since
+    SIZE pendingMode{0, 0};
+    bool pendingTurned = false;  // its transform turns it a quarter
 };
 
 // The one scale all our windows draw at. Our surfaces all lie on the one
 // output we show on (`outputs`' first), so they hear the same scale but for
 // a moment while a change reaches each in turn: the mascot's word goes
 // first (its rabbits and text are what a user looks at closely), then the
-// snow's, and before either has heard anything (neither is shown yet) that
-// output's own whole scale.
-double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs);
+// snow's. Where the compositor offers fractional scales (`fractional`) the
+// word is its preferred scale, elsewhere the greatest whole scale of the
+// outputs the surface entered. Before either has a word (neither is shown
+// yet), that output's: with fractional scales its mode's width over its
+// logical width `logical` (what the probes measure), to the nearest 120th
+// as the compositor would tell it; else its whole scale.
+double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs, SIZE logical,
+                   bool fractional);
 
 struct WaylandWindow final : BackendWindow {
     WindowRecord* record;
@@ -207,6 +218,8 @@ public:
     void onRelativeMotion(wl_fixed_t dx, wl_fixed_t dy);
     void onSeatCapabilities(std::uint32_t capabilities);
     void onOutputScale(wl_output* output, int factor);
+    void onOutputMode(wl_output* output, std::uint32_t flags, int width, int height);
+    void onOutputTransform(wl_output* output, int transform);
     void onOutputDone(wl_output* output);
     void onSurfaceEnter(WaylandWindow& w, wl_output* output, bool entered);
     void onPreferredScale(WaylandWindow& w, std::uint32_t scale120);

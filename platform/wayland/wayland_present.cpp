@@ -159,6 +159,7 @@ void WaylandBackend::commitPending(WaylandWindow& w) {
     w.frame = wl_surface_frame(w.surface);
     wl_callback_add_listener(w.frame, &kFrameListener, &w);
     wl_surface_commit(w.surface);
+    w.heard.shown = true;
     b.busy = true;
     w.committed = b.drawn;
     w.pending = -1;

@@ -1,5 +1,5 @@
-// The scale we draw at. Outputs tell their whole scale (wl_output 2 and
-// later, applied on `done`); our surfaces hear which outputs they enter and,
+// The scale we draw at. Outputs tell their whole scale and their mode
+// (wl_output 2 and later, applied on `done`); our surfaces hear which outputs they enter and,
 // where the compositor offers fractional scales, the scale it prefers for
 // each (in 120ths). One scale is chosen from these (chooseScale) once the
 // events in hand are dispatched, and a new one reaches the core as a new
@@ -60,7 +60,8 @@ std::vector<RECT> inputRegionOf(const SurfaceView& surface) {
     return region;
 }
 
-double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs) {
+double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs, SIZE logical,
+                   bool fractional) {
     const auto scaleOf = [&](wl_output* output) {
         const auto o = std::find_if(outputs.begin(), outputs.end(), [&](const Output& x) { return x.output == output; });
         return o == outputs.end() ? 0 : o->scale;
@@ -68,11 +69,18 @@ double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::
     for (const ScaleHeard* heard : {mascot, snow}) {
         if (!heard) continue;
         if (heard->preferred120 > 0) return heard->preferred120 / 120.0;
+        if (fractional) continue;  // an output's whole scale is a fractional one rounded up
         int greatest = 0;
         for (wl_output* o : heard->entered) greatest = std::max(greatest, scaleOf(o));
         if (greatest > 0) return greatest;
     }
-    return outputs.empty() ? 1 : std::max(outputs.front().scale, 1);
+    if (outputs.empty()) return 1;
+    const Output& ours = outputs.front();
+    if (fractional && ours.mode.cx > 0 && logical.cx > 0) {
+        const long scale120 = std::lround(120.0 * ours.mode.cx / logical.cx);
+        if (scale120 > 0) return scale120 / 120.0;
+    }
+    return std::max(ours.scale, 1);
 }
 
 void WaylandBackend::listenForScale(WaylandWindow& w) {
@@ -98,12 +106,26 @@ void WaylandBackend::onOutputScale(wl_output* output, int factor) {
         if (o.output == output) o.pendingScale = std::max(factor, 1);
 }
 
-void WaylandBackend::onOutputDone(wl_output* output) {
+void WaylandBackend::onOutputMode(wl_output* output, std::uint32_t flags, int width, int height) {
+    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
     for (Output& o : m_outputs)
-        if (o.output == output && o.scale != o.pendingScale) {
-            o.scale = o.pendingScale;
-            m_scaleStale = true;
-        }
+        if (o.output == output) o.pendingMode = {width, height};
+}
+
+void WaylandBackend::onOutputTransform(wl_output* output, int transform) {
+    for (Output& o : m_outputs)
+        if (o.output == output) o.pendingTurned = transform % 2 == 1;  // 90 and 270, flipped or not
+}
+
+void WaylandBackend::onOutputDone(wl_output* output) {
+    for (Output& o : m_outputs) {
+        if (o.output != output) continue;
+        const SIZE mode = o.pendingTurned ? SIZE{o.pendingMode.cy, o.pendingMode.cx} : o.pendingMode;
+        if (o.scale == o.pendingScale && o.mode.cx == mode.cx && o.mode.cy == mode.cy) continue;
+        o.scale = o.pendingScale;
+        o.mode = mode;
+        m_scaleStale = true;
+    }
 }
 
 void WaylandBackend::onSurfaceEnter(WaylandWindow& w, wl_output* output, bool entered) {
@@ -114,6 +136,7 @@ void WaylandBackend::onSurfaceEnter(WaylandWindow& w, wl_output* output, bool en
 }
 
 void WaylandBackend::onPreferredScale(WaylandWindow& w, std::uint32_t scale120) {
+    if (!w.heard.shown) return;  // see ScaleHeard
     w.heard.preferred120 = static_cast<int>(scale120);
     m_scaleStale = true;
 }
@@ -134,7 +157,7 @@ double WaylandBackend::chosenScale() {
         if (w.kind == Kind::tooltip || !w.layer) continue;
         heard[w.kind == Kind::mascot ? 0 : 1] = &w.heard;
     }
-    return chooseScale(heard[0], heard[1], m_outputs);
+    return chooseScale(heard[0], heard[1], m_outputs, m_full.size, m_fractionalScales && m_viewporter);
 }
 
 // The cursor follows too: its theme is drawn for each scale.

@@ -217,10 +217,11 @@ TEST_P(TivorelNativeOnWayland, ShowsInTheCornerClearOfThePanelAndAboveWindowsOpe
         const double share = greenShare(sky);
         return share > 0.5 && share < 0.999;
     })) << "green share under the snow " << greenShare(sky);
-    // It falls over the whole output: flakes on either side below the middle too.
+    // It falls over the whole output: flakes on either side below the
+    // middle too, once the first have fallen so far from above the top.
     const int half = height() / 2;
     for (const Rect low : {Rect{0, half, width() / 2, half - kPanel}, Rect{width() / 2, half, width() / 2 - 400, half - kPanel}})
-        EXPECT_TRUE(eventually([&] { return greenShare(low) < 0.999; })) << "no snow at " << low.x << ", " << low.y;
+        EXPECT_TRUE(eventually([&] { return greenShare(low) < 0.999; }, 30000)) << "no snow at " << low.x << ", " << low.y;
 }
 
 // Through the snow and the mascot's transparent pixels, to the native window

@@ -22,7 +22,8 @@ wl_output* const kLaptop = reinterpret_cast<wl_output*>(0x10);
 wl_output* const kMonitor = reinterpret_cast<wl_output*>(0x20);
 
 TEST(WaylandScale, TheMascotsWordGoesFirstThenTheSnowsThenTheOutputs) {
-    const std::vector<Output> outputs{{1, kLaptop, 2, 2}, {2, kMonitor, 1, 1}};
+    const std::vector<Output> outputs{{1, kLaptop, 2, {3840, 2160}}, {2, kMonitor, 1, {1920, 1080}}};
+    const SIZE logical{1920, 1080};
     const ScaleHeard nothing;
     const ScaleHeard onLaptop{0, {kLaptop}};
     const ScaleHeard onBoth{0, {kMonitor, kLaptop}};
@@ -45,12 +46,54 @@ TEST(WaylandScale, TheMascotsWordGoesFirstThenTheSnowsThenTheOutputs) {
         {"the mascot's preferred over the snow's", &fiveQuarters, &threeHalves, 1.25},
         {"the snow's preferred while the mascot is on no output", &nothing, &fiveQuarters, 1.25},
     };
-    for (const Case& c : cases) EXPECT_EQ(chooseScale(c.mascot, c.snow, outputs), c.scale) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(chooseScale(c.mascot, c.snow, outputs, logical, false), c.scale) << c.what;
+
+    // With fractional scales only a preferred scale is a word: an output's
+    // whole scale is a fractional one rounded up.
+    const std::vector<Output> threeHalvesOutput{{1, kLaptop, 2, {3840, 2160}}};
+    const SIZE threeHalvesLogical{2560, 1440};
+    const Case fractional[] = {
+        {"the mascot's preferred", &fiveQuarters, &threeHalves, 1.25},
+        {"the snow's preferred", &onLaptop, &fiveQuarters, 1.25},
+        {"entered outputs say nothing: the output's mode over its logical size", &onLaptop, &onBoth, 1.5},
+    };
+    for (const Case& c : fractional)
+        EXPECT_EQ(chooseScale(c.mascot, c.snow, threeHalvesOutput, threeHalvesLogical, true), c.scale) << c.what;
 
     // An output we did not bind (or that has gone) says nothing; with no output at all, 1.
     const ScaleHeard onUnknown{0, {reinterpret_cast<wl_output*>(0x30)}};
-    EXPECT_EQ(chooseScale(&onUnknown, nullptr, outputs), 2);
-    EXPECT_EQ(chooseScale(nullptr, nullptr, {}), 1);
+    EXPECT_EQ(chooseScale(&onUnknown, nullptr, outputs, logical, false), 2);
+    EXPECT_EQ(chooseScale(nullptr, nullptr, {}, logical, true), 1);
+}
+
+// Before our surfaces are shown, a compositor that offers fractional scales
+// tells an output at 1.5 as whole scale 2: its mode over its logical size
+// tells the scale the first frames fit.
+TEST(WaylandScale, BeforeAnyWordTheOutputsModeOverItsLogicalSizeTellsAFractionalScale) {
+    struct Case {
+        int wholeScale;
+        SIZE mode, logical;
+        bool fractional;
+        double scale;
+    };
+    const Case cases[] = {
+        {2, {3840, 2160}, {2560, 1440}, true, 1.5},
+        {2, {1920, 1080}, {1536, 864}, true, 1.25},
+        {2, {3840, 2160}, {1920, 1080}, true, 2},
+        {1, {1920, 1080}, {1920, 1080}, true, 1},
+        {2, {2880, 1800}, {1694, 1059}, true, 204 / 120.0},  // 1.7 as the compositor rounds sizes: to its 120th
+        {2, {3840, 2160}, {2560, 1440}, false, 2},           // no fractional scales: the whole one
+        {2, {0, 0}, {2560, 1440}, true, 2},                  // no mode told
+        {2, {3840, 2160}, {0, 0}, true, 2},                  // not measured yet
+    };
+    for (const Case& c : cases) {
+        const std::vector<Output> outputs{{1, kLaptop, c.wholeScale, c.mode}};
+        EXPECT_EQ(chooseScale(nullptr, nullptr, outputs, c.logical, c.fractional), c.scale)
+            << c.mode.cx << " over " << c.logical.cx << " fractional " << c.fractional;
+    }
+    const std::vector<Output> outputs{{1, kLaptop, 2, {3840, 2160}}};
+    const ScaleHeard preferred{150, {kLaptop}};
+    EXPECT_EQ(chooseScale(&preferred, nullptr, outputs, {2560, 1440}, true), 1.25) << "a word goes first";
 }
 
 TEST(WaylandScale, EachBufferSaysItsScaleByTheViewportWithFractionalScalesAndOtherwiseByItsBufferScale) {
