@@ -171,6 +171,17 @@ protected:
         const Rect box = boxOf(grab(around), d.width, kHoverPanel);
         return {box.x + d.x, box.y + d.y, box.width, box.height};
     }
+    // At scale 2, few of the 2 x 2 blocks over the rabbits are of one
+    // colour: drawn at the device's pixels, not doubled.
+    void expectRabbitsDrawnAtTheDevicesPixels() {
+        const Rect rabbits{home().x + 20, home().y + 60, 370, 180};
+        const int width = device(rabbits).width;
+        double share = -1;
+        EXPECT_TRUE(eventually([&] {
+            share = uniformBlockShare(grab(rabbits), width, kGreen);
+            return share >= 0 && share < 0.5;
+        })) << "uniform 2 x 2 blocks over the rabbits: " << share;
+    }
     // Hovered, the panel fills the mascot's box: `mascot` in device pixels,
     // within a pixel or two where the compositor blends the edges.
     void expectBoxAt(Rect mascot) {
@@ -340,18 +351,11 @@ TEST_P(TivorelNativeOnWayland, TheMascotCoversItsLogicalSizeAtTheDevicesPixels) 
     expectBoxAt(home());
 }
 
-// At scale 2 the rabbits are drawn at the device's pixels, not doubled:
-// few of the 2 x 2 blocks over them are of one colour.
+// At scale 2 the rabbits are drawn at the device's pixels, not doubled.
 TEST_P(TivorelNativeOnWayland, TheRabbitsAreDrawnAtTheDevicesPixels) {
     if (!pictures() || compositor->scale() != 2) GTEST_SKIP() << "blocks are measured at scale 2";
     moveTo({100, 100});
-    const Rect rabbits{home().x + 20, home().y + 60, 370, 180};
-    const int width = device(rabbits).width;
-    double share = -1;
-    EXPECT_TRUE(eventually([&] {
-        share = uniformBlockShare(grab(rabbits), width, kGreen);
-        return share >= 0 && share < 0.5;
-    })) << "uniform 2 x 2 blocks over the rabbits: " << share;
+    expectRabbitsDrawnAtTheDevicesPixels();
 }
 
 // A new scale of the output while the program runs (and back): the rabbits
@@ -378,6 +382,7 @@ TEST_P(TivorelNativeOnWayland, FollowsANewScaleOfTheOutput) {
         hoverAt(rabbitPoint());
         expectBoxAt(home());
         moveTo({100, 100});
+        if (scale == 2) expectRabbitsDrawnAtTheDevicesPixels();
     }
     EXPECT_EQ(program->errors(), "");
 }
