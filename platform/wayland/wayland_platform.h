@@ -71,10 +71,15 @@ struct Buffer {
 
 // What a window is to the compositor (see the top of this file).
 enum class Kind { snow, mascot, tooltip };
+inline Kind kindOf(const WindowRecord& w) {
+    return w.tooltip ? Kind::tooltip : w.clickThrough ? Kind::snow : Kind::mascot;
+}
 
 // Brings a buffer of `width` x `height` pixels from the frame it holds to
 // `surface`, drawn on at `drawn`: only the places drawn on in either can
-// differ, however many frames the buffer missed.
+// differ, however many frames the buffer missed. A surface of placed
+// pictures alone (drawn.onlyPictures) has no pixels to copy: those places
+// are cleared and the pictures painted into the buffer.
 void catchUp(Buffer& buffer, int width, int height, const SurfaceView& surface, const DrawnArea& drawn);
 
 // How a buffer of `bufferWidth` x `bufferHeight` device pixels at
@@ -189,8 +194,9 @@ public:
     void destroyWindow(WindowRecord& w) override;
     void moveWindow(WindowRecord& w) override;
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
-    // Surfaces go up as plain pixels: nothing reads pictures here.
-    bool showsPictures(const WindowRecord&) override { return false; }
+    // The snow's pictures are painted straight into its buffers: no
+    // screen-sized section need hold their pixels besides them.
+    bool showsPictures(const WindowRecord& w) override { return kindOf(w) == Kind::snow; }
     double scale() override { return m_scale; }
     void hideWindow(WindowRecord& w) override;
     // Layer surfaces have no title for the compositor to show.

@@ -2,14 +2,16 @@
 // its device pixels that the compositor is not reading, and that buffer
 // goes with damage, in its pixels, for the places that differ from the
 // frame the compositor has (the box around them when they are many, see
-// damageOf). A frame callback paces commits: while the compositor has not shown the last
-// frame, presents gather in the next buffer, so an output that shows
-// nothing costs the compositor nothing.
+// damageOf). A frame callback paces commits: while the compositor has not
+// shown the last frame, presents gather in the next buffer, so an output
+// that shows nothing costs the compositor nothing.
 //
 // Each buffer knows where the frame it holds was drawn on, and outside that
 // it is transparent, as every surface is outside its drawn places. So a
 // buffer catches up with a new surface by copying just the places drawn on
-// in either, however many frames it missed.
+// in either, however many frames it missed. The snow comes as placed
+// pictures alone, painted straight into the buffer (see catchUp): at 4K its
+// pixels would be a screen-sized section of their own besides the buffers.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -47,15 +49,28 @@ std::vector<RECT> damageOf(std::vector<RECT> places) {
 }  // namespace
 
 void catchUp(Buffer& buffer, int width, int height, const SurfaceView& surface, const DrawnArea& drawn) {
-    for (const RECT& p : changedPlaces(buffer.drawn, drawn, width, height)) {
+    const std::vector<RECT> places = changedPlaces(buffer.drawn, drawn, width, height);
+    buffer.drawn = drawn.areas();
+    for (const RECT& p : places) {
         const int left = std::max<int>(p.left, 0), right = std::min<int>(p.right, width);
         const int top = std::max<int>(p.top, 0), bottom = std::min<int>(p.bottom, height);
         if (left >= right) continue;
-        for (int y = top; y < bottom; ++y)
-            std::memcpy(buffer.pixels + static_cast<std::size_t>(y) * width + left, surface.row(y) + left,
-                        static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+        for (int y = top; y < bottom; ++y) {
+            std::uint32_t* row = buffer.pixels + static_cast<std::size_t>(y) * width;
+            if (drawn.onlyPictures)
+                std::fill(row + left, row + right, 0u);
+            else
+                std::memcpy(row + left, surface.row(y) + left, static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+        }
     }
-    buffer.drawn = drawn.areas();
+    if (!drawn.onlyPictures) return;
+    // The pictures lie within the places drawn on, now clear: painted over
+    // them in order, the buffer holds what the surface would.
+    cairo_surface_t* on = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer.pixels),
+                                                              CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    // Without memory to make a picture, its place stays blank, as on a section.
+    for (const PlacedPicture& p : drawn.pictures) p.source->drawOn(on, p.rect.left, p.rect.top);
+    cairo_surface_destroy(on);
 }
 
 // A buffer the compositor is not reading, other than the pending one; a new

@@ -47,7 +47,7 @@ void WaylandBackend::freeSurface(WaylandWindow& w) {
 bool WaylandBackend::createWindow(WindowRecord& record, const WindowRecord*) {
     auto w = std::make_unique<WaylandWindow>();
     w->record = &record;
-    w->kind = record.tooltip ? Kind::tooltip : record.clickThrough ? Kind::snow : Kind::mascot;
+    w->kind = kindOf(record);
     w->takesInput = w->kind == Kind::mascot;
     w->width = std::max<int>(record.rect.right - record.rect.left, 1);
     w->height = std::max<int>(record.rect.bottom - record.rect.top, 1);
