@@ -129,9 +129,10 @@ Backend::OpenResult WaylandBackend::open(std::string& error) {
     return OpenResult::opened;
 }
 
-// The theme's arrow, drawn once on a surface of its own at the whole scale
-// at or above ours (a cursor has no viewport): each window the pointer
-// enters shows it (see onPointerEnter).
+// The theme's arrow, drawn once on a surface of its own, at the whole scale
+// at or above ours as its buffer scale (the compositor draws it down to a
+// fractional one): each window the pointer enters shows it (see
+// onPointerEnter).
 void WaylandBackend::makeCursor() {
     const char* size = std::getenv("XCURSOR_SIZE");
     const int scale = static_cast<int>(std::ceil(m_scale));

@@ -137,7 +137,7 @@ struct WaylandWindow final : BackendWindow {
     WindowRecord* record;
     Kind kind;
     wl_surface* surface = nullptr;
-    wp_viewport* viewport = nullptr;         // where the compositor offers fractional scales
+    wp_viewport* viewport = nullptr;         // where the compositor offers the viewport
     wp_fractional_scale_v1* fractional = nullptr;
     ScaleHeard heard;                        // by this surface
     zwlr_layer_surface_v1* layer = nullptr;  // its role, while shown
@@ -281,7 +281,6 @@ private:
     zwp_relative_pointer_v1* m_relativePointer = nullptr;
     wp_viewporter* m_viewporter = nullptr;
     wp_fractional_scale_manager_v1* m_fractionalScales = nullptr;
-
     std::vector<Output> m_outputs;  // the first is the one we show on
     Probe m_full{this};             // exclusive zone -1: the whole output
     Probe m_free{this};             // exclusive zone 0: what panels leave free

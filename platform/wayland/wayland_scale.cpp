@@ -63,7 +63,8 @@ std::vector<RECT> inputRegionOf(const SurfaceView& surface) {
 double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs, SIZE logical,
                    bool fractional) {
     const auto scaleOf = [&](wl_output* output) {
-        const auto o = std::find_if(outputs.begin(), outputs.end(), [&](const Output& x) { return x.output == output; });
+        const auto o =
+            std::find_if(outputs.begin(), outputs.end(), [&](const Output& x) { return x.output == output; });
         return o == outputs.end() ? 0 : o->scale;
     };
     for (const ScaleHeard* heard : {mascot, snow}) {
@@ -177,8 +178,8 @@ void WaylandBackend::followScale() {
 void WaylandBackend::sayBufferScale(WaylandWindow& w) {
     if (!w.scalingStale) return;
     w.scalingStale = false;
-    const BufferScaling scaling =
-        scalingFor(w.bufferScale, w.bufferWidth, w.bufferHeight, m_fractionalScales != nullptr, m_viewporter != nullptr);
+    const BufferScaling scaling = scalingFor(w.bufferScale, w.bufferWidth, w.bufferHeight,
+                                             m_fractionalScales != nullptr, m_viewporter != nullptr);
     // -1 unsets the destination: the buffer scale says it.
     if (w.viewport)
         wp_viewport_set_destination(w.viewport, scaling.viewport ? w.width : -1, scaling.viewport ? w.height : -1);
