@@ -1,10 +1,15 @@
 #pragma once
 // Measures of screenshots at an output's device pixels, for the sessions
 // at a scale: where a logical part of the output lies, the box a set of
-// colours fills, and how blocky a picture is.
+// colours fills, how blocky a picture is, and how closely it matches a
+// reference drawn from the art.
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "geometry.h"
@@ -53,6 +58,58 @@ inline double uniformBlockShare(const std::vector<std::uint32_t>& pixels, int wi
             uniform += a == b && a == c && a == d;
         }
     return blocks ? static_cast<double>(uniform) / blocks : -1;
+}
+
+// A PNG of the art as it shows over `background`, each of its pixels
+// `repeat` x `repeat` device pixels (2: the picture doubled by nearest
+// neighbour), as 0xRRGGBB rows of `width`; empty when it cannot be read.
+inline std::vector<std::uint32_t> artOver(const std::string& path, std::uint32_t background, int repeat, int& width) {
+    std::vector<std::uint32_t> shown;
+    cairo_surface_t* art = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(art) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(art);
+        return shown;
+    }
+    cairo_surface_flush(art);
+    const int w = cairo_image_surface_get_width(art), h = cairo_image_surface_get_height(art);
+    const int stride = cairo_image_surface_get_stride(art);
+    const unsigned char* data = cairo_image_surface_get_data(art);
+    width = w * repeat;
+    shown.resize(static_cast<std::size_t>(width) * h * repeat);
+    for (int y = 0; y < h * repeat; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Premultiplied ARGB32, drawn over the background.
+            const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + (y / repeat) * stride)[x / repeat];
+            const std::uint32_t keep = 255 - (p >> 24);
+            std::uint32_t rgb = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t c = ((p >> shift) & 255) + (((background >> shift) & 255) * keep + 127) / 255;
+                rgb |= std::min<std::uint32_t>(c, 255) << shift;
+            }
+            shown[static_cast<std::size_t>(y) * width + x] = rgb;
+        }
+    cairo_surface_destroy(art);
+    return shown;
+}
+
+// Of the pixels of the reference that are not `background` (those the art
+// covers), the share that `shot` shows within 2 in each channel; 0 unless
+// the two are of one size.
+inline double matchingShare(const std::vector<std::uint32_t>& shot, const std::vector<std::uint32_t>& reference,
+                            std::uint32_t background) {
+    if (shot.empty() || shot.size() != reference.size()) return 0;
+    std::size_t covered = 0, close = 0;
+    const std::vector<std::uint32_t>& a = shot;
+    const std::vector<std::uint32_t>& b = reference;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (b[i] == background) continue;
+        ++covered;
+        bool near = true;
+        for (int shift = 0; shift < 24; shift += 8)
+            near = near && std::abs(static_cast<int>((a[i] >> shift) & 255) - static_cast<int>((b[i] >> shift) & 255)) <= 2;
+        close += near;
+    }
+    return covered ? static_cast<double>(close) / covered : 0;
 }
 
 }  // namespace e2e

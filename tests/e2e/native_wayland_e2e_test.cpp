@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -352,10 +353,35 @@ TEST_P(TivorelNativeOnWayland, TheMascotCoversItsLogicalSizeAtTheDevicesPixels) 
 }
 
 // At scale 2 the rabbits are drawn at the device's pixels, not doubled.
+// They are the 2x art itself: where the art covers the green, the frame
+// shown matches one of the rabbits' 2x pictures drawn over it, pixel for
+// pixel but where flakes lie over it, and the 1x pictures doubled much less.
 TEST_P(TivorelNativeOnWayland, TheRabbitsAreDrawnAtTheDevicesPixels) {
     if (!pictures() || compositor->scale() != 2) GTEST_SKIP() << "blocks are measured at scale 2";
     moveTo({100, 100});
     expectRabbitsDrawnAtTheDevicesPixels();
+
+    // Each frame fills the mascot's width, standing on its bottom edge.
+    constexpr int kFrameHeight = 210;
+    const Rect frame{home().x, home().y + kMascotHeight - kFrameHeight, kMascotWidth, kFrameHeight};
+    const auto best = [&](const std::vector<std::uint32_t>& shot, const char* suffix, int repeat) {
+        double most = 0;
+        for (int n = 1; n <= 10; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/Rabbit%02d%s.png", n, suffix);
+            int width = 0;
+            const std::vector<std::uint32_t> art = artOver(TIVOREL_ART + std::string(name), kGreen, repeat, width);
+            most = std::max(most, matchingShare(shot, art, kGreen));
+        }
+        return most;
+    };
+    double art2x = 0, doubled = 0;
+    EXPECT_TRUE(eventually([&] {
+        const std::vector<std::uint32_t> shot = grab(frame);
+        art2x = best(shot, "@2x", 1);
+        doubled = best(shot, "", 2);
+        return art2x > 0.9 && doubled < 0.85;
+    })) << "pixels that match the 2x art: " << art2x << ", the 1x art doubled: " << doubled;
 }
 
 // A new scale of the output while the program runs (and back): the rabbits
