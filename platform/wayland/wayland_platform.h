@@ -124,14 +124,16 @@ struct Output {
 // output we show on (`outputs`' first), so they hear the same scale but for
 // a moment while a change reaches each in turn: the mascot's word goes
 // first (its rabbits and text are what a user looks at closely), then the
-// snow's. Where the compositor offers fractional scales (`fractional`) the
-// word is its preferred scale, elsewhere the greatest whole scale of the
-// outputs the surface entered. Before either has a word (neither is shown
-// yet), that output's: with fractional scales its mode's width over its
+// snow's. The word is the compositor's preferred fractional scale; without
+// the viewport (`viewport` false: buffers can say only whole scales) the
+// greatest whole scale of the outputs the surface entered. Before either
+// has a word, that output's: with the viewport its mode's width over its
 // logical width `logical` (what the probes measure), to the nearest 120th
-// as the compositor would tell it; else its whole scale.
+// as a compositor would tell it (so that the first frames fit, and sway
+// 1.7, which tells no fractional scale, gets one drawn at its own pixels);
+// else its whole scale.
 double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs, SIZE logical,
-                   bool fractional);
+                   bool viewport);
 
 struct WaylandWindow final : BackendWindow {
     WindowRecord* record;

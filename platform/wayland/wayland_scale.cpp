@@ -1,15 +1,16 @@
 // The scale we draw at. Outputs tell their whole scale and their mode
-// (wl_output 2 and later, applied on `done`); our surfaces hear which outputs they enter and,
-// where the compositor offers fractional scales, the scale it prefers for
-// each (in 120ths). One scale is chosen from these (chooseScale) once the
-// events in hand are dispatched, and a new one reaches the core as a new
-// screen: every window then draws again at it.
+// (wl_output 2 and later, applied on `done`); our surfaces hear which
+// outputs they enter and, where the compositor offers fractional scales,
+// the scale it prefers for each (in 120ths). One scale is chosen from these
+// (chooseScale) once the events in hand are dispatched, and a new one
+// reaches the core as a new screen: every window then draws again at it.
 //
 // Each buffer says its own scale, the one the program drew it at, which is
 // not always the output's (a frame drawn just before a change): through the
 // viewport, whose destination is the window's logical size, where the
-// compositor offers fractional scales; as the surface's buffer scale
-// elsewhere. Either way the window covers its logical size.
+// compositor offers fractional scales or the scale is not whole; as the
+// surface's buffer scale elsewhere. Either way the window covers its
+// logical size.
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +62,7 @@ std::vector<RECT> inputRegionOf(const SurfaceView& surface) {
 }
 
 double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs, SIZE logical,
-                   bool fractional) {
+                   bool viewport) {
     const auto scaleOf = [&](wl_output* output) {
         const auto o =
             std::find_if(outputs.begin(), outputs.end(), [&](const Output& x) { return x.output == output; });
@@ -70,14 +71,14 @@ double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::
     for (const ScaleHeard* heard : {mascot, snow}) {
         if (!heard) continue;
         if (heard->preferred120 > 0) return heard->preferred120 / 120.0;
-        if (fractional) continue;  // an output's whole scale is a fractional one rounded up
+        if (viewport) continue;  // an output's whole scale may be a fractional one rounded up
         int greatest = 0;
         for (wl_output* o : heard->entered) greatest = std::max(greatest, scaleOf(o));
         if (greatest > 0) return greatest;
     }
     if (outputs.empty()) return 1;
     const Output& ours = outputs.front();
-    if (fractional && ours.mode.cx > 0 && logical.cx > 0) {
+    if (viewport && ours.mode.cx > 0 && logical.cx > 0) {
         const long scale120 = std::lround(120.0 * ours.mode.cx / logical.cx);
         if (scale120 > 0) return scale120 / 120.0;
     }
@@ -158,7 +159,7 @@ double WaylandBackend::chosenScale() {
         if (w.kind == Kind::tooltip || !w.layer) continue;
         heard[w.kind == Kind::mascot ? 0 : 1] = &w.heard;
     }
-    return chooseScale(heard[0], heard[1], m_outputs, m_full.size, m_fractionalScales && m_viewporter);
+    return chooseScale(heard[0], heard[1], m_outputs, m_full.size, m_viewporter != nullptr);
 }
 
 // The cursor follows too: its theme is drawn for each scale.

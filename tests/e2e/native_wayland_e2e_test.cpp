@@ -4,9 +4,9 @@
 // scripts/trixie-root makes, named by TIVOREL_TRIXIE_ROOT), each with a
 // 40 px panel along the bottom whose exclusive zone the rabbits must keep
 // clear of; and HiDPI outputs of 3840 x 2160 device pixels at a scale
-// (sway 1.7 at 2 by the buffer scale, KWin 5.27 and sway 1.10 at 1.5 by
-// fractional scales), where every place below is in logical pixels and
-// pictures are checked at the device's. Below the program lie native windows
+// (sway 1.7 at 2 by the buffer scale and at 1.5 through the viewport, KWin
+// 5.27 and sway 1.10 at 1.5 by fractional scales), where every place below
+// is in logical pixels and pictures are checked at the device's. Below the program lie native windows
 // that log every pointer event they get, opened before it and after it:
 // only they can tell whether a click went through the snow.
 #include <signal.h>
@@ -417,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland,
                          ::testing::Values(Session{Native::Sway, 1, "Sway"}, Session{Native::KWin, 1, "KWin"},
                                            Session{Native::SwayTrixie, 1, "SwayTrixie"},
                                            Session{Native::KWinTrixie, 1, "KWinTrixie"},
-                                           Session{Native::Sway, 2, "SwayAt2"}, Session{Native::KWin, 1.5, "KWinAt1_5"},
+                                           Session{Native::Sway, 2, "SwayAt2"}, Session{Native::Sway, 1.5, "SwayAt1_5"},
+                                           Session{Native::KWin, 1.5, "KWinAt1_5"},
                                            Session{Native::SwayTrixie, 1.5, "SwayTrixieAt1_5"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -46,10 +46,11 @@ TEST(WaylandScale, TheMascotsWordGoesFirstThenTheSnowsThenTheOutputs) {
         {"the mascot's preferred over the snow's", &fiveQuarters, &threeHalves, 1.25},
         {"the snow's preferred while the mascot is on no output", &nothing, &fiveQuarters, 1.25},
     };
-    for (const Case& c : cases) EXPECT_EQ(chooseScale(c.mascot, c.snow, outputs, logical, false), c.scale) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseScale(c.mascot, c.snow, outputs, logical, false), c.scale) << c.what << ", without the viewport";
 
-    // With fractional scales only a preferred scale is a word: an output's
-    // whole scale is a fractional one rounded up.
+    // With the viewport only a preferred scale is a word: an output's whole
+    // scale may be a fractional one rounded up.
     const std::vector<Output> threeHalvesOutput{{1, kLaptop, 2, {3840, 2160}}};
     const SIZE threeHalvesLogical{2560, 1440};
     const Case fractional[] = {
@@ -58,7 +59,8 @@ TEST(WaylandScale, TheMascotsWordGoesFirstThenTheSnowsThenTheOutputs) {
         {"entered outputs say nothing: the output's mode over its logical size", &onLaptop, &onBoth, 1.5},
     };
     for (const Case& c : fractional)
-        EXPECT_EQ(chooseScale(c.mascot, c.snow, threeHalvesOutput, threeHalvesLogical, true), c.scale) << c.what;
+        EXPECT_EQ(chooseScale(c.mascot, c.snow, threeHalvesOutput, threeHalvesLogical, true), c.scale)
+            << c.what << ", with the viewport";
 
     // An output we did not bind (or that has gone) says nothing; with no output at all, 1.
     const ScaleHeard onUnknown{0, {reinterpret_cast<wl_output*>(0x30)}};
@@ -66,14 +68,14 @@ TEST(WaylandScale, TheMascotsWordGoesFirstThenTheSnowsThenTheOutputs) {
     EXPECT_EQ(chooseScale(nullptr, nullptr, {}, logical, true), 1);
 }
 
-// Before our surfaces are shown, a compositor that offers fractional scales
-// tells an output at 1.5 as whole scale 2: its mode over its logical size
-// tells the scale the first frames fit.
+// Before our surfaces are shown (and on sway 1.7, which tells no fractional
+// scale at all) an output at 1.5 tells whole scale 2: with the viewport its
+// mode over its logical size tells the scale to draw at.
 TEST(WaylandScale, BeforeAnyWordTheOutputsModeOverItsLogicalSizeTellsAFractionalScale) {
     struct Case {
         int wholeScale;
         SIZE mode, logical;
-        bool fractional;
+        bool viewport;
         double scale;
     };
     const Case cases[] = {
@@ -82,14 +84,14 @@ TEST(WaylandScale, BeforeAnyWordTheOutputsModeOverItsLogicalSizeTellsAFractional
         {2, {3840, 2160}, {1920, 1080}, true, 2},
         {1, {1920, 1080}, {1920, 1080}, true, 1},
         {2, {2880, 1800}, {1694, 1059}, true, 204 / 120.0},  // 1.7 as the compositor rounds sizes: to its 120th
-        {2, {3840, 2160}, {2560, 1440}, false, 2},           // no fractional scales: the whole one
+        {2, {3840, 2160}, {2560, 1440}, false, 2},           // no viewport: the whole one
         {2, {0, 0}, {2560, 1440}, true, 2},                  // no mode told
         {2, {3840, 2160}, {0, 0}, true, 2},                  // not measured yet
     };
     for (const Case& c : cases) {
         const std::vector<Output> outputs{{1, kLaptop, c.wholeScale, c.mode}};
-        EXPECT_EQ(chooseScale(nullptr, nullptr, outputs, c.logical, c.fractional), c.scale)
-            << c.mode.cx << " over " << c.logical.cx << " fractional " << c.fractional;
+        EXPECT_EQ(chooseScale(nullptr, nullptr, outputs, c.logical, c.viewport), c.scale)
+            << c.mode.cx << " over " << c.logical.cx << " viewport " << c.viewport;
     }
     const std::vector<Output> outputs{{1, kLaptop, 2, {3840, 2160}}};
     const ScaleHeard preferred{150, {kLaptop}};
