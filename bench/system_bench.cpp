@@ -83,10 +83,13 @@ BENCHMARK(BM_OverlayUpdate)->Unit(benchmark::kMillisecond);
 // and new rows come, so turned flakes are remembered and recalled as they
 // would be on a user's screen. Reports the flakes on screen, the time per
 // flake, and the imaging library's remembered draws: their memory and how
-// many of the turned and scaled draws they served.
+// many of the turned and scaled draws they served. Arguments: the screen in
+// program pixels, and its scale in percent (a 1920 x 1080 screen at 200 is
+// a 3840 x 2160 one at scale 2).
 void BM_OverlayTick(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     platform::headless::Desktop::instance().reset({width, height}, {0, 0, width, height - 40});
+    platform::headless::Desktop::instance().changeScale(static_cast<double>(state.range(2)) / 100);
     CTivorelApp::RegisterWindowClass();
     scripted_random::Reset();
     SnowWindowProbe snow;
@@ -111,7 +114,12 @@ void BM_OverlayTick(benchmark::State& state) {
                                       static_cast<double>(memo.hits() - hits + memo.misses() - misses);
     snow.DestroyWindow();
 }
-BENCHMARK(BM_OverlayTick)->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlayTick)
+    ->Args({1920, 1080, 100})
+    ->Args({2560, 1440, 100})
+    ->Args({1920, 1080, 200})
+    ->Args({2560, 1440, 150})
+    ->Unit(benchmark::kMillisecond);
 
 // The least that a full-screen update could cost: clear one 1920 x 1080
 // ARGB frame and copy it once. OverlayUpdate is read against this.

@@ -11,10 +11,10 @@
 # the warm-up: the client's, sway's (which composites and draws the output)
 # and XWayland's (0 for the native client). RSS is the client's at the end.
 # Compositors refuse to run as root: as root, sway runs as the user
-# tivorel-e2e (made if missing), as the end-to-end tests do.
+# tivorel-e2e (scripts/compositor-user), as the end-to-end tests do.
 #
-# xsnow is only a yardstick: it is installed when missing (as root, or
-# through sudo) and skipped when it cannot be.
+# xsnow is only a yardstick: `scripts/deps --bench` installs it (as root, or
+# through sudo), and it is left out when it cannot be.
 set -euo pipefail
 program=$(realpath "${1:?usage: $0 <tivorel binary> [runs] [warm-up seconds] [measure seconds] [size]}")
 runs=${2:-3}
@@ -26,17 +26,21 @@ hz=$(getconf CLK_TCK)
 export PATH=$PATH:/usr/games
 xsnow_options=(-noconfig -nomenu -nosanta -notrees -showbirds 0 -nometeors -stars 0 -moon 0 -aurora 0)
 
+# The tests' packages, and the yardstick when it is measured; without root,
+# sudo or a mirror, with what is there.
+packages=--tests
+[[ " $programs " != *" xsnow "* ]] || packages=--bench
+"$(dirname "$0")/../scripts/deps" "$packages" >&2 ||
+    echo "could not install the benchmarks' packages: going on with what is installed" >&2
 if [[ " $programs " == *" xsnow "* ]] && ! command -v xsnow >/dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xsnow >/dev/null 2>&1 ||
-        { echo "xsnow is not installed and could not be installed: leaving it out" >&2; programs=${programs//xsnow/}; }
+    echo "xsnow is not installed: leaving it out" >&2
+    programs=${programs//xsnow/}
 fi
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
-    id tivorel-e2e >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin tivorel-e2e
-    as_user=(setpriv --reuid="$(id -u tivorel-e2e)" --regid="$(id -g tivorel-e2e)" --clear-groups)
+    user=$("$(dirname "$0")/../scripts/compositor-user")
+    as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups)
 fi
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }

@@ -11,7 +11,10 @@
 # Environment: DESKTOPS (default "composited openbox bare"; also "pcmanfm"
 # and "xfdesktop"), PROGRAMS (default "tivorel xsnow"; "none" measures the
 # desktop with no snow; "baseline" runs the tivorel binary that BASELINE
-# names, an older build to hold the new one against in the same runs),
+# names, an older build to hold the new one against in the same runs;
+# "tivorel@2" runs tivorel on a desktop that publishes a scale of 2 as a
+# HiDPI desktop does, `Xft.dpi: 192` in its resources: with size=3840x2160
+# it draws at the screen's pixels, beside "tivorel" at scale 1 and xsnow),
 # OVERLAY_UPDATES (the helper built as build/bench/overlay_updates),
 # ONE_AT_A_TIME, DRAG (1: through the measured seconds a window goes to and
 # fro across the snow, 10 pixels each 20 ms, as one a user drags over the
@@ -24,8 +27,8 @@
 # side with DAMAGE, for tivorel's overlay, over 10 s after the CPU: counting
 # costs the server an event per drawn rectangle.
 #
-# xsnow is only a yardstick: this script installs it when it is missing
-# (as root, or through sudo) and skips it when it cannot.
+# xsnow is only a yardstick: `scripts/deps --bench` installs it (as root, or
+# through sudo), and it is left out when it cannot be.
 set -euo pipefail
 program=$(realpath "${1:?usage: $0 <tivorel binary> [runs] [warm-up seconds] [measure seconds] [size]}")
 runs=${2:-3}
@@ -40,15 +43,15 @@ hz=$(getconf CLK_TCK)
 export PATH=$PATH:/usr/games
 xsnow_options=(-noconfig -nomenu -nosanta -notrees -showbirds 0 -nometeors -stars 0 -moon 0 -aurora 0)
 
+# The tests' packages, and the yardstick when it is measured; without root,
+# sudo or a mirror, with what is there.
+packages=--tests
+[[ " $programs " != *" xsnow "* ]] || packages=--bench
+"$(dirname "$0")/../scripts/deps" "$packages" >&2 ||
+    echo "could not install the benchmarks' packages: going on with what is installed" >&2
 if [[ " $programs " == *" xsnow "* ]] && ! command -v xsnow >/dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
-    if ! { DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xsnow >/dev/null 2>&1 ||
-           { $sudo apt-get update -qq >/dev/null 2>&1 &&
-             DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq xsnow >/dev/null 2>&1; }; }; then
-        echo "xsnow is not installed and could not be installed: measuring tivorel alone" >&2
-        programs=${programs//xsnow/}
-    fi
+    echo "xsnow is not installed: measuring tivorel alone" >&2
+    programs=${programs//xsnow/}
 fi
 if [[ " $programs " == *" baseline "* ]]; then
     baseline=$(realpath "${BASELINE:?PROGRAMS names baseline: set BASELINE to the older tivorel binary}")
@@ -125,7 +128,11 @@ start() {
         sleep 3
     fi
     local app=0
-    if [ "$name" = tivorel ] || [ "$name" = baseline ]; then
+    if [[ "$name" == tivorel@* ]]; then
+        echo "Xft.dpi: $(awk -v s="${name#tivorel@}" 'BEGIN { print 96 * s }')" | DISPLAY=$display xrdb -merge
+        DISPLAY=$display "$program" >/dev/null 2>&1 &
+        app=$!
+    elif [ "$name" = tivorel ] || [ "$name" = baseline ]; then
         DISPLAY=$display "$([ "$name" = tivorel ] && echo "$program" || echo "$baseline")" >/dev/null 2>&1 &
         app=$!
     elif [ "$name" = xsnow ]; then
@@ -196,7 +203,7 @@ measure_together() {
         # the counter an event per drawn rectangle, work that would otherwise
         # be charged to tivorel's X server figure.
         local updates="- -"
-        if [ "$name" = tivorel ] || [ "$name" = baseline ]; then
+        if [[ "$name" == tivorel* ]] || [ "$name" = baseline ]; then
             updates=$(DISPLAY=$display "$updates_tool" "$app" "$count_seconds" 2>/dev/null || true)
             [ -n "$updates" ] || updates="- -"
         fi

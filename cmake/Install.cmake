@@ -1,8 +1,12 @@
 # What `cmake --install` puts where, by the freedesktop and Debian
 # conventions: the program, its menu entry, the icon for every size under
-# hicolor, the AppStream metainfo that software centres read, and the man
-# page in section 6 (games).
+# hicolor, the AppStream metainfo that software centres read, the man page,
+# and the copyright and changelog files. A desktop toy is filed with the
+# games in Debian, as other snow and pet programs are: the program goes to
+# games/ and its man page to section 6.
 include(GNUInstallDirs)
+set(TIVOREL_INSTALL_BINDIR games CACHE STRING
+    "Where the program is installed, under the prefix (games, as Debian files desktop toys; or bin)")
 
 # Installing takes what is built and builds nothing, as `cmake --install`
 # does: so `make install` and cpack (which installs) never rebuild the tree,
@@ -22,16 +26,18 @@ foreach(name TIVOREL_SITE_URL TIVOREL_SCREENSHOT_URL)
 endforeach()
 configure_file(res/tivorel.metainfo.xml.in ${TIVOREL_APP_ID}.metainfo.xml @ONLY)
 configure_file(docs/tivorel.6.in tivorel.6 @ONLY)
-# Man pages go in compressed; -n leaves the time stamp out, so that a build
-# of the same sources makes the same package.
-add_custom_command(OUTPUT tivorel.6.gz
-                   COMMAND gzip -9 -n -k -f tivorel.6
-                   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/tivorel.6
-                   COMMENT "Compressing the man page"
+# Man pages and changelogs go in compressed; -n leaves the time stamp out,
+# so that a build of the same sources makes the same package.
+configure_file(cmake/debian/changelog changelog COPYONLY)
+add_custom_command(OUTPUT tivorel.6.gz changelog.gz
+                   COMMAND gzip -9 -n -k -f tivorel.6 changelog
+                   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/tivorel.6 ${CMAKE_CURRENT_BINARY_DIR}/changelog
+                   COMMENT "Compressing the man page and the changelog"
                    VERBATIM)
-add_custom_target(tivorel_man ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/tivorel.6.gz)
+add_custom_target(tivorel_man ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/tivorel.6.gz
+                                          ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 
-install(TARGETS tivorel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tivorel RUNTIME DESTINATION ${TIVOREL_INSTALL_BINDIR})
 install(FILES res/tivorel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 64 128 256)
   install(FILES res/icons/tivorel-${size}.png
@@ -41,3 +47,5 @@ install(FILES res/icons/tivorel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/h
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${TIVOREL_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/tivorel.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The copyright file in the machine-readable format that Debian reads.
+install(FILES cmake/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})

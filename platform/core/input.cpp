@@ -17,7 +17,6 @@
 #include "core/message_queue.h"
 #include "core/window_table.h"
 #include "imaging/imaging_library.h"
-#include "imaging/spare_sections.h"
 
 namespace platform {
 namespace {
@@ -180,10 +179,7 @@ void closeRequested(HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); }
 // where the program places its windows at start. Windows still wholly on the
 // screen keep their place. Tooltips place themselves each time they show.
 void displayChanged() {
-    // The spare sections are of the old screen's size or scale, which does
-    // not come back; what is drawn from now on is drawn at the new scale.
-    SpareSections::instance().clear();
-    setBitmapScale(backend().scale());
+    screenChanged(backend().scale());
     const SIZE screen = backend().screenSize();
     for (HWND hwnd : liveWindows()) SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(screen.cx, screen.cy));
     const RECT area = backend().workArea();

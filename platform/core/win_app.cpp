@@ -85,7 +85,7 @@ int AfxWinMain() {
         return EXIT_FAILURE;
     }
     platform::Backend& backend = platform::backend();
-    platform::setBitmapScale(backend.scale());
+    platform::screenChanged(backend.scale());
     CWinApp* app = AfxGetApp();
     if (app == nullptr) {
         std::fprintf(stderr, "tivorel: no application object\n");

@@ -29,7 +29,11 @@ bool imagingCallAllowed() {
 }
 
 double bitmapScale() { return g_bitmapScale; }
-void setBitmapScale(double scale) { g_bitmapScale = scale > 0 ? scale : 1; }
+void screenChanged(double scale) {
+    SpareSections::instance().clear();
+    g_bitmapScale = scale > 0 ? scale : 1;
+    drawMemo().setBudget(DrawMemo::budgetAt(g_bitmapScale));
+}
 
 Gdiplus::Status statusFromCairo(cairo_status_t status) {
     switch (status) {

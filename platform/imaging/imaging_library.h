@@ -10,12 +10,15 @@ namespace platform {
 // while shut down, and the caller fails it with GdiplusNotInitialized.
 bool imagingCallAllowed();
 
-// The density new bitmaps are made at, in device pixels per program pixel:
-// the scale of the screen the program draws for, which the core sets as it
-// learns it, so that what the program draws on a bitmap shows at the
-// screen's own pixels. 1 until set.
+// The scale of the screen the program draws for, in device pixels per
+// program pixel (1 until the core tells it).
 double bitmapScale();
-void setBitmapScale(double scale);
+// The screen the program draws for is new, or changed its size or scale:
+// the spare sections, of a size that does not come back, go; new bitmaps
+// are made at the scale, so that what the program draws on one shows at
+// the screen's own pixels; the memo's budget follows it, since the flakes'
+// turns take the square of it in pixels.
+void screenChanged(double scale);
 
 // The library's status for a Cairo error.
 Gdiplus::Status statusFromCairo(cairo_status_t status);

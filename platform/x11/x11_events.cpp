@@ -1,5 +1,6 @@
 // The event loop: waiting on the connection until the core's next timer,
 // and turning X events into pointer input, moves and repaints.
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
@@ -17,7 +18,27 @@ namespace {
 
 using Handler = void (X11Backend::*)(XEvent&);
 
+// How long a grab by someone else may hold the pointer over our window
+// before the pointer counts as gone. A window manager's click grab (to
+// focus or raise on a click) ends within a few milliseconds, when it
+// replays the press to us; a move loop or a menu lasts longer.
+constexpr std::uint64_t kClickGrabTime = 300;
+
 }  // namespace
+
+// The earliest of our own timers, or 0 when none runs.
+std::uint64_t X11Backend::ownTimer() const {
+    std::uint64_t first = 0;
+    for (const std::uint64_t at : {m_updateAgainAt, m_grabbedAwayAt})
+        if (at != 0 && (first == 0 || at < first)) first = at;
+    return first;
+}
+
+void X11Backend::runOwnTimers() {
+    const std::uint64_t t = now();
+    if (m_updateAgainAt != 0 && t >= m_updateAgainAt) updateAgain();
+    if (m_grabbedAwayAt != 0 && t >= m_grabbedAwayAt) pointerGrabbedAway();
+}
 
 void X11Backend::waitEvents(std::uint64_t deadline) {
     m_browser.reapFinished();
@@ -27,13 +48,14 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
             PostQuitMessage(128 + signal);  // the shell's code for an end by that signal
             return;
         }
-        if (m_updateAgainAt != 0 && now() >= m_updateAgainAt) updateAgain();
-        const std::uint64_t wake = m_updateAgainAt != 0 ? std::min(deadline, m_updateAgainAt) : deadline;
+        runOwnTimers();
+        const std::uint64_t own = ownTimer();
+        const std::uint64_t wake = own != 0 ? std::min(deadline, own) : deadline;
         int timeout = -1;
         if (wake != kNoDeadline) {
             const std::uint64_t t = now();
             if (t >= deadline) return;
-            // The update again may have come due since it was looked at.
+            // One of our timers may have come due since it was looked at.
             timeout = t >= wake ? 0 : static_cast<int>(std::min<std::uint64_t>(wake - t, INT_MAX));
         }
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
@@ -92,6 +114,7 @@ void X11Backend::onMotion(XEvent& e) {
     }
     const WindowRecord* w = recordOf(e.xmotion.window);
     if (!w) return;
+    if (m_pendingMove.window != None) handOverMove(e.xmotion.x_root, e.xmotion.y_root);
     reportPointer(m_grab ? m_grab : w->hwnd, e.xmotion.x_root, e.xmotion.y_root);
 }
 
@@ -99,14 +122,31 @@ void X11Backend::onCrossing(XEvent& e) {
     const XCrossingEvent& c = e.xcrossing;
     const WindowRecord* w = recordOf(c.window);
     if (!w) return;
-    // A grab by someone else (the window manager's move loop, a menu) takes
-    // the pointer from us even though it has not moved: from then on we hear
-    // nothing of it, so it counts as gone until the grab ends.
+    // A grab by someone else takes the pointer from us even though it has
+    // not moved: from then on we hear nothing of it. A window manager's
+    // click grab gives it back at once with the press, and the window under
+    // the pointer must stay as it is for that press (the panel shown, the
+    // input shape not cut back), so the pointer counts as gone only once a
+    // grab outlasts a click (a move loop, a menu).
+    if (c.type == LeaveNotify && c.mode == NotifyGrab && m_under == w->hwnd) {
+        m_grabbedAwayAt = now() + kClickGrabTime;
+        m_grabbedAwayPoint = {c.x_root, c.y_root};
+        return;
+    }
+    m_grabbedAwayAt = 0;
     if (c.type == EnterNotify && c.mode != NotifyGrab)
         m_under = w->hwnd;
     else if (m_under == w->hwnd)
         m_under = nullptr;
     reportPointer(m_grab ? m_grab : m_under, c.x_root, c.y_root);
+}
+
+// The grab has held the pointer longer than a click: it has left us until
+// the grab ends, which an EnterNotify tells if it is still over our window.
+void X11Backend::pointerGrabbedAway() {
+    m_grabbedAwayAt = 0;
+    m_under = nullptr;
+    reportPointer(m_grab, m_grabbedAwayPoint.x, m_grabbedAwayPoint.y);
 }
 
 void X11Backend::onButton(XEvent& e) {
@@ -115,8 +155,20 @@ void X11Backend::onButton(XEvent& e) {
     if (!w || b.button != Button1) return;
     const POINT at = toScreen(b.x_root, b.y_root);
     if (e.type == ButtonPress) {
+        m_grabbedAwayAt = 0;  // the grab that took the pointer has given it back
+        m_systemMove = None;  // a move handed over before has ended, one way or the other
+        m_pendingMove = {};
         m_grab = w->hwnd;
         input::buttonChanged(m_grab, true, at, now());
+        return;
+    }
+    if (m_pendingMove.window != None || m_systemMove != None) {
+        // The core gave the button to the window manager's move: this
+        // release ends that move, or the click that never became one.
+        if (m_systemMove != None) cancelSystemMove();
+        m_pendingMove = {};
+        m_grab = nullptr;
+        reportPointer(m_under, b.x_root, b.y_root);
         return;
     }
     const HWND target = m_grab ? m_grab : w->hwnd;
@@ -181,6 +233,11 @@ void X11Backend::onMap(XEvent& e) {
 // or to the window that replaces it.
 void X11Backend::onUnmap(XEvent& e) {
     const Window gone = e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window;
+    // The settings daemon ended: the resources tell the scale, until another starts.
+    if (e.type == DestroyNotify && gone == m_settingsOwner && gone != None) {
+        m_settingsOwner = None;
+        followScale();
+    }
     if (gone == m_desktopWindow.top || gone == m_desktopWindow.client) m_desktopWindowStale = true;
 }
 
@@ -220,9 +277,14 @@ void X11Backend::onReparent(XEvent& e) {
 }
 
 void X11Backend::onProperty(XEvent& e) {
+    // The settings daemon's settings, or the resources xrdb loads: perhaps a new scale.
+    if ((e.xproperty.window == m_settingsOwner && e.xproperty.atom == m_atoms.xsettingsSettings) ||
+        (e.xproperty.window == m_root && e.xproperty.atom == XA_RESOURCE_MANAGER))
+        followScale();
     if (e.xproperty.window != m_root) return;
     if (e.xproperty.atom == m_atoms.netSupportingWmCheck) {
         m_wmRunning = windowManagerRunning();
+        m_wmKeepsAbove = m_wmRunning && wmSupports(m_atoms.netWmStateAbove);
         m_inputLostOnCommit = inputShapesLostOnCommit();
     }
     // The window manager's list of windows changed: a desktop window may
@@ -232,6 +294,13 @@ void X11Backend::onProperty(XEvent& e) {
 
 void X11Backend::onClientMessage(XEvent& e) {
     const XClientMessageEvent& m = e.xclient;
+    // A settings daemon took over (a new one, or one started again).
+    if (m.window == m_root && m.message_type == m_atoms.manager &&
+        static_cast<Atom>(m.data.l[1]) == m_atoms.xsettingsSelection) {
+        watchSettingsOwner();
+        followScale();
+        return;
+    }
     if (m.message_type != m_atoms.wmProtocols || static_cast<Atom>(m.data.l[0]) != m_atoms.wmDeleteWindow) return;
     if (const WindowRecord* w = recordOf(m.window)) input::closeRequested(w->hwnd);
 }

@@ -87,6 +87,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     m_records = XUniqueContext();
 
     const std::string cmSelection = "_NET_WM_CM_S" + std::to_string(m_screen);
+    const std::string settingsSelection = "_XSETTINGS_S" + std::to_string(m_screen);
     const char* names[] = {
         "UTF8_STRING",
         "_NET_WM_NAME",
@@ -106,12 +107,18 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         "_NET_SUPPORTED",
         "_NET_WM_MOVERESIZE",
         "_NET_WORKAREA",
+        "_NET_WM_STRUT",
+        "_NET_WM_STRUT_PARTIAL",
         "_NET_CURRENT_DESKTOP",
         cmSelection.c_str(),
         "WM_PROTOCOLS",
         "WM_DELETE_WINDOW",
+        "WM_TAKE_FOCUS",
         "_MUTTER_VERSION",
         "_XWAYLAND_ALLOW_COMMITS",
+        settingsSelection.c_str(),
+        "_XSETTINGS_SETTINGS",
+        "MANAGER",
     };
     Atom* slots[] = {
         &m_atoms.utf8String,
@@ -132,12 +139,18 @@ Backend::OpenResult X11Backend::open(std::string& error) {
         &m_atoms.netSupported,
         &m_atoms.netWmMoveresize,
         &m_atoms.netWorkarea,
+        &m_atoms.netWmStrut,
+        &m_atoms.netWmStrutPartial,
         &m_atoms.netCurrentDesktop,
         &m_atoms.netWmCm,
         &m_atoms.wmProtocols,
         &m_atoms.wmDeleteWindow,
+        &m_atoms.wmTakeFocus,
         &m_atoms.mutterVersion,
         &m_atoms.xwaylandAllowCommits,
+        &m_atoms.xsettingsSelection,
+        &m_atoms.xsettingsSettings,
+        &m_atoms.manager,
     };
     static_assert(std::size(names) == std::size(slots));
     Atom atoms[std::size(names)];
@@ -161,9 +174,11 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     // Other windows mapping and restacking (to stay on top where no window
     // manager does it for us); a window manager or compositor coming or going;
     // the root's own size and monitors changing; the root painted over the
-    // snow on it where a window left.
+    // snow on it where a window left; its resources and a settings daemon
+    // (PropertyNotify, MANAGER messages) giving a new scale.
     XSelectInput(m_display, m_root, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask | ExposureMask);
     m_wmRunning = windowManagerRunning();
+    m_wmKeepsAbove = m_wmRunning && wmSupports(m_atoms.netWmStateAbove);
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
     m_insideWayland = insideWayland();
     m_inputLostOnCommit = inputShapesLostOnCommit();
@@ -174,6 +189,8 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     // Modes and monitors that change while we run (the overlay follows the
     // primary monitor, the mascot stays on screen).
     if (m_hasRandr) XRRSelectInput(m_display, m_root, RRScreenChangeNotifyMask);
+    watchSettingsOwner();
+    m_scale = readScale();
     m_primary = primaryMonitor();
     m_origin = {m_primary.left, m_primary.top};
     return OpenResult::opened;

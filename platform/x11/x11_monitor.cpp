@@ -1,10 +1,13 @@
 // The primary monitor (XRandR) and the part of it that panels leave free
-// (_NET_WORKAREA, published by the window manager); whether the X server is
-// XWayland, inside a Wayland session, and under which compositor.
+// (_NET_WORKAREA, published by the window manager, else the docks' own
+// struts); whether the X server is XWayland, inside a Wayland session, and
+// under which compositor.
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdio>
 #include <string_view>
 
@@ -126,7 +129,7 @@ void X11Backend::onScreenChange(XEvent& e) {
 
 SIZE X11Backend::screenSize() {
     const RECT m = primaryMonitor();
-    return {m.right - m.left, m.bottom - m.top};
+    return {programSize(m.right - m.left, m_scale), programSize(m.bottom - m.top, m_scale)};
 }
 
 RECT X11Backend::workArea() {
@@ -141,8 +144,71 @@ RECT X11Backend::workArea() {
         const RECT free{std::max<LONG>(area.left, e[0]), std::max<LONG>(area.top, e[1]),
                         std::min<LONG>(area.right, e[0] + e[2]), std::min<LONG>(area.bottom, e[1] + e[3])};
         if (free.left < free.right && free.top < free.bottom) area = free;
+    } else {
+        // Window managers that publish no work area (i3) still leave their
+        // docks' reserved space to them.
+        area =
+            freeOfStruts(area, {DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)}, dockStruts());
     }
-    return {area.left - m_origin.x, area.top - m_origin.y, area.right - m_origin.x, area.bottom - m_origin.y};
+    const POINT topLeft = toScreen(area.left, area.top), bottomRight = toScreen(area.right, area.bottom);
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+// The struts of the docks shown. A dock is a top-level window, or a window
+// manager's frame holds it, perhaps within a wrapper of its own.
+std::vector<Strut> X11Backend::dockStruts() {
+    std::vector<Strut> struts;
+    findStruts(m_root, 0, struts);
+    return struts;
+}
+
+void X11Backend::findStruts(Window window, int depth, std::vector<Strut>& struts) {
+    constexpr int kDeepestDock = 3;  // root, frame, wrapper, dock
+    if (depth > 0) {
+        std::vector<long> strut = readProperty32(window, m_atoms.netWmStrutPartial, XA_CARDINAL, 12);
+        if (strut.size() == 12) {
+            struts.push_back({});
+            std::copy(strut.begin(), strut.end(), struts.back().begin());
+            return;
+        }
+        // The older form reserves whole edges.
+        strut = readProperty32(window, m_atoms.netWmStrut, XA_CARDINAL, 4);
+        if (strut.size() == 4) {
+            constexpr long kWholeEdge = LONG_MAX;
+            struts.push_back(
+                {strut[0], strut[1], strut[2], strut[3], 0, kWholeEdge, 0, kWholeEdge, 0, kWholeEdge, 0, kWholeEdge});
+            return;
+        }
+    }
+    if (depth == kDeepestDock) return;
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(m_display, window, &root, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(m_display, children[i], &attributes) && attributes.map_state == IsViewable)
+            findStruts(children[i], depth + 1, struts);
+    }
+    if (children) XFree(children);
+}
+
+// Each strut takes a band along one edge of the root, over its span: the
+// monitor loses what of the band falls on it.
+RECT freeOfStruts(RECT monitor, SIZE root, const std::vector<Strut>& struts) {
+    RECT free = monitor;
+    const auto spans = [](long first, long last, LONG from, LONG to) { return first < to && last >= from; };
+    for (const Strut& s : struts) {
+        const auto [left, right, top, bottom] = std::array{s[0], s[1], s[2], s[3]};
+        if (left > monitor.left && spans(s[4], s[5], monitor.top, monitor.bottom))
+            free.left = std::max<LONG>(free.left, left);
+        if (right > 0 && root.cx - right < monitor.right && spans(s[6], s[7], monitor.top, monitor.bottom))
+            free.right = std::min<LONG>(free.right, root.cx - right);
+        if (top > monitor.top && spans(s[8], s[9], monitor.left, monitor.right))
+            free.top = std::max<LONG>(free.top, top);
+        if (bottom > 0 && root.cy - bottom < monitor.bottom && spans(s[10], s[11], monitor.left, monitor.right))
+            free.bottom = std::min<LONG>(free.bottom, root.cy - bottom);
+    }
+    return free.left < free.right && free.top < free.bottom ? free : monitor;
 }
 
 }  // namespace platform::x11

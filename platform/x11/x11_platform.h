@@ -3,6 +3,9 @@
 // windows of the program. Each x11_*.cpp file covers one concern:
 //   x11_init.cpp     connection, visual, atoms, error handlers, clock
 //   x11_monitor.cpp  primary monitor and work area (XRandR, EWMH)
+//   x11_screen_scale.cpp  the desktop's scale, read and followed
+//   x11_scale.cpp    its dpi parsed from resources and XSETTINGS, and where windows
+//                    go when it changes: free of requests, tested alone
 //   x11_window.cpp   window creation, hints, stacking, moves
 //   x11_present.cpp  pushing surfaces (MIT-SHM) and cutting shapes (XShape)
 //   x11_pixels.cpp   the pixel scans behind present: changed areas, alpha mask
@@ -16,12 +19,16 @@
 // window id) leads from the id back to the record.
 //
 // Coordinates: the program's screen coordinates put the primary monitor's
-// top-left corner at (0, 0), as the system it was written for does. X root
-// coordinates differ by `m_origin` when the primary monitor is not the
-// leftmost-topmost one.
+// top-left corner at (0, 0), as the system it was written for does, and
+// count program pixels. X root coordinates count device pixels, `m_scale`
+// of them a program pixel (imaging/device_pixels.h has the one rule
+// between the two), and differ by `m_origin` when the primary monitor is
+// not the leftmost-topmost one. toScreen and toRoot go between them; all
+// of a window's X state (X11Window) is in root coordinates.
 #include "core/backend.h"
 #include "core/browser_launcher.h"
 #include "core/window_table.h"
+#include "imaging/device_pixels.h"
 #include "x11/x11_cut_pictures.h"
 
 #include <X11/Xlib.h>
@@ -125,12 +132,18 @@ struct Atoms {
     Atom netSupported;
     Atom netWmMoveresize;
     Atom netWorkarea;
+    Atom netWmStrut;
+    Atom netWmStrutPartial;
     Atom netCurrentDesktop;
     Atom netWmCm;  // _NET_WM_CM_S<screen>: owned by the running compositor
     Atom wmProtocols;
     Atom wmDeleteWindow;
+    Atom wmTakeFocus;
     Atom mutterVersion;  // on the window that names the manager, where mutter is one
     Atom xwaylandAllowCommits;
+    Atom xsettingsSelection;  // _XSETTINGS_S<screen>: owned by the running settings daemon
+    Atom xsettingsSettings;
+    Atom manager;  // the client message that announces a new owner of such a selection
 };
 
 // Pixel scans, free of any X request so that they can be measured alone.
@@ -173,6 +186,15 @@ void unpremultiply(const std::uint32_t* from, std::uint32_t* to, int count);
 void putStraightPixels(Display* display, Drawable to, GC gc, const std::uint32_t* pixels, int stride, int rows,
                        XRectangle part, int toX, int toY);
 
+// A dock's reserved space, as _NET_WM_STRUT_PARTIAL gives it: the widths
+// taken from the root's left, right, top and bottom edges, then the span
+// along each edge (first and last pixel) in the same order.
+using Strut = std::array<long, 12>;
+// The part of `monitor` (root coordinates) that the docks' struts leave
+// free, on a root of `root` pixels; the whole monitor when they would
+// leave nothing.
+RECT freeOfStruts(RECT monitor, SIZE root, const std::vector<Strut>& struts);
+
 // What the cut flake pictures may take of our memory.
 inline constexpr std::size_t kCutPicturesBudget = 16u << 20;
 
@@ -196,6 +218,7 @@ public:
     void close() override;
     SIZE screenSize() override;
     RECT workArea() override;
+    double scale() override { return m_scale; }
     bool createWindow(WindowRecord& w, const WindowRecord* owner) override;
     void destroyWindow(WindowRecord& w) override;
     void moveWindow(WindowRecord& w) override;
@@ -217,9 +240,16 @@ private:
 
     // x11_monitor.cpp
     RECT primaryMonitor();  // root coordinates
+    std::vector<Strut> dockStruts();
+    void findStruts(Window window, int depth, std::vector<Strut>& struts);
     bool insideWayland();
     bool inputShapesLostOnCommit();
     void onScreenChange(XEvent& e);
+
+    // x11_screen_scale.cpp
+    double readScale();
+    void watchSettingsOwner();
+    void followScale();
 
     // x11_window.cpp
     static X11Window& part(WindowRecord& w) { return static_cast<X11Window&>(*w.backend); }
@@ -229,6 +259,9 @@ private:
     void raiseOurWindows();
     bool wmSupports(Atom hint);
     void sendToWindowManager(Window about, Atom message, const std::array<long, 5>& data);
+    bool buttonStillDown();
+    void handOverMove(int rootX, int rootY);
+    void cancelSystemMove();
 
     // x11_present.cpp
     bool makeImage(X11Window& w, int width, int height);
@@ -282,9 +315,17 @@ private:
     void onReparent(XEvent& e);
     void onProperty(XEvent& e);
     void onClientMessage(XEvent& e);
+    void pointerGrabbedAway();
     void reportPointer(HWND target, int rootX, int rootY);
+    std::uint64_t ownTimer() const;
+    void runOwnTimers();
 
-    POINT toScreen(int rootX, int rootY) const { return {rootX - m_origin.x, rootY - m_origin.y}; }
+    POINT toScreen(int rootX, int rootY) const {
+        return {programPlace(rootX - m_origin.x, m_scale), programPlace(rootY - m_origin.y, m_scale)};
+    }
+    POINT toRoot(POINT screen) const {
+        return {devicePlace(screen.x, m_scale) + m_origin.x, devicePlace(screen.y, m_scale) + m_origin.y};
+    }
 
     Display* m_display = nullptr;
     int m_screen = 0;
@@ -299,6 +340,7 @@ private:
     bool m_hasComposite = false;      // with DAMAGE: a desktop window can be covered
     int m_damageEvent = 0;
     bool m_wmRunning = false;                 // refreshed when _NET_SUPPORTING_WM_CHECK changes
+    bool m_wmKeepsAbove = false;              // it offers _NET_WM_STATE_ABOVE; refreshed with m_wmRunning
     bool m_compositing = false;               // a compositing manager blends our alpha
     bool m_insideWayland = false;             // the server is XWayland: a Wayland compositor manages
     bool m_inputLostOnCommit = false;         // mutter resets our input shapes on each update (see nudgeInputShape)
@@ -320,10 +362,24 @@ private:
     bool m_snowPaintedOver = false;              // some snow on the desktop is to be drawn again
     POINT m_origin{0, 0};    // root position of the primary monitor's corner
     XContext m_records = 0;  // X window id -> WindowRecord*
+    double m_scale = 1;      // device pixels a program pixel, as the desktop asks (see x11_screen_scale.cpp)
+    Window m_settingsOwner = None;  // the settings daemon's window, whose settings we follow
 
     // The pointer, as the core should see it.
     HWND m_grab = nullptr;   // our window pressed on with button 1, until release
+    // A move for the window manager, asked for by the core while the button
+    // is down, until the pointer has been dragged (see beginSystemMove).
+    struct PendingMove {
+        Window window = None;
+        POINT from{};  // root coordinates of the press
+    };
+    PendingMove m_pendingMove;
+    Window m_systemMove = None;  // handed to the window manager's move loop, until the next press
     HWND m_under = nullptr;  // our window under the pointer, from crossing events
+    // A grab by someone else took the pointer over m_under: when it counts
+    // as gone unless the grab ends first (see onCrossing), and where it was.
+    std::uint64_t m_grabbedAwayAt = 0;
+    POINT m_grabbedAwayPoint{};
 
     BrowserLauncher m_browser;
 };

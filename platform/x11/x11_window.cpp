@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 
 #include "x11/x11_platform.h"
@@ -18,7 +19,9 @@ namespace {
 constexpr long kMotifHintsDecorations = 1L << 1;  // the decorations field is set
 constexpr long kMotifDecorationsNone = 0;
 constexpr long kNetWmMoveResizeMove = 8;    // _NET_WM_MOVERESIZE_MOVE
+constexpr long kNetWmMoveResizeCancel = 11;  // _NET_WM_MOVERESIZE_CANCEL
 constexpr long kEwmhSourceApplication = 1;  // a request from a normal application
+constexpr int kDragSlop = 2;                // half of the 4 x 4 px square a press may wander in
 
 }  // namespace
 
@@ -65,12 +68,13 @@ void X11Backend::setPositionHints(const X11Window& w) {
 
 bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     auto w = std::make_unique<X11Window>();
-    w->position = {record.rect.left + m_origin.x, record.rect.top + m_origin.y};
-    w->width = std::max<int>(record.rect.right - record.rect.left, 1);
+    w->position = toRoot({record.rect.left, record.rect.top});
+    // Until its first surface gives it its size.
+    w->width = std::max(deviceSize(record.rect.right - record.rect.left, m_scale), 1);
     // Windows that take no input hold a spare pixel below their image where
     // mutter forgets input shapes (see nudgeInputShape).
     w->spareRows = m_inputLostOnCommit && (record.clickThrough || record.tooltip) ? 1 : 0;
-    w->height = std::max<int>(record.rect.bottom - record.rect.top, 1) + w->spareRows;
+    w->height = std::max(deviceSize(record.rect.bottom - record.rect.top, m_scale), 1) + w->spareRows;
     // Where nothing manages windows, ours place and stack themselves. So do
     // tooltips, like every tooltip and menu on X, and the click-through
     // overlay: it needs nothing from a window manager, and the frame that a
@@ -78,8 +82,11 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // Under XWayland all of ours do: a Wayland compositor places XWayland's
     // managed windows by its own rules (sway centres them, and centres them
     // again on every move), while it shows unmanaged ones where they ask,
-    // above every managed window.
-    w->overrideRedirect = record.tooltip || record.clickThrough || !m_wmRunning || m_insideWayland;
+    // above every managed window. So do windows that stay on top where the
+    // window manager cannot keep a window above the others (i3 raises the
+    // window that opened or was clicked last).
+    w->overrideRedirect =
+        record.tooltip || record.clickThrough || !m_wmRunning || m_insideWayland || (record.topmost && !m_wmKeepsAbove);
 
     XSetWindowAttributes attributes{};
     attributes.colormap = m_colormap;
@@ -140,7 +147,12 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
 
     // Closing from the window manager (a window menu, a close key) asks the
     // program to close the window, as a system menu's Close would.
-    XSetWMProtocols(m_display, w->id, &m_atoms.wmDeleteWindow, 1);
+    // WM_TAKE_FOCUS with the input hint False is the focus model of a window
+    // that takes the focus itself when it wants it: window managers that
+    // focus every window clicked whatever its input hint (i3) offer it the
+    // focus with that message instead, and ours never takes it.
+    Atom protocols[] = {m_atoms.wmDeleteWindow, m_atoms.wmTakeFocus};
+    XSetWMProtocols(m_display, w->id, protocols, 2);
 
     // An owned window stays above its owner and goes where it goes.
     if (owner) XSetTransientForHint(m_display, w->id, static_cast<const X11Window&>(*owner->backend).id);
@@ -160,7 +172,12 @@ void X11Backend::destroyWindow(WindowRecord& record) {
     if (!record.backend) return;
     X11Window& w = part(record);
     if (m_grab == record.hwnd) m_grab = nullptr;
-    if (m_under == record.hwnd) m_under = nullptr;
+    if (m_under == record.hwnd) {
+        m_under = nullptr;
+        m_grabbedAwayAt = 0;
+    }
+    if (m_systemMove == w.id) m_systemMove = None;
+    if (m_pendingMove.window == w.id) m_pendingMove = {};
     leaveDesktop(w);
     freeImage(w);
     XDeleteContext(m_display, w.id, m_records);
@@ -173,7 +190,7 @@ void X11Backend::destroyWindow(WindowRecord& record) {
 void X11Backend::moveWindow(WindowRecord& record) {
     X11Window& w = part(record);
     leaveDesktop(w);  // snow on the desktop is drawn again at the new place
-    w.position = {record.rect.left + m_origin.x, record.rect.top + m_origin.y};
+    w.position = toRoot({record.rect.left, record.rect.top});
     // ConfigureNotify events made before this request show an older place.
     w.moveSerial = NextRequest(m_display);
     XMoveWindow(m_display, w.id, w.position.x, w.position.y);
@@ -216,18 +233,62 @@ bool X11Backend::wmSupports(Atom hint) {
 }
 
 // The window manager's own move loop, where it offers one: it moves the
-// frame smoothly and keeps the window within its rules. Our implicit grab
-// from the button press must go first, or the manager cannot grab.
+// frame smoothly and keeps the window within its rules. It ends the move
+// when the button comes up, but a move begun after the release (a quick
+// click's release is often on its way already) would follow the pointer
+// with no button held until Escape. So the manager gets the move as
+// toolkits hand it over: once the pointer has been dragged a little with
+// the button still down (see handOverMove). A click starts no move at all.
 bool X11Backend::beginSystemMove(WindowRecord& record, POINT screenPoint) {
     const X11Window& w = part(record);
     if (w.overrideRedirect || !m_wmRunning || !wmSupports(m_atoms.netWmMoveresize)) return false;
+    if (!buttonStillDown()) return false;  // the core's move ends with the release on its way
+    m_pendingMove = {w.id, toRoot(screenPoint)};
+    return true;
+}
+
+// The pointer is at (rootX, rootY) with the button down since the move was
+// asked for. The move starts where the button went down, so the window
+// catches up with the pointer. Our implicit grab from the button press must
+// go first, or the manager cannot grab.
+void X11Backend::handOverMove(int rootX, int rootY) {
+    const POINT from = m_pendingMove.from;
+    if (std::abs(rootX - from.x) <= kDragSlop && std::abs(rootY - from.y) <= kDragSlop) return;
+    if (!buttonStillDown()) return;  // its release, on the way, ends the click
     XUngrabPointer(m_display, CurrentTime);
     m_grab = nullptr;
+    sendToWindowManager(m_pendingMove.window, m_atoms.netWmMoveresize,
+                        {from.x, from.y, kNetWmMoveResizeMove, Button1, kEwmhSourceApplication});
+    m_systemMove = m_pendingMove.window;
+    m_pendingMove = {};
+}
 
-    sendToWindowManager(w.id, m_atoms.netWmMoveresize,
-                        {screenPoint.x + m_origin.x, screenPoint.y + m_origin.y, kNetWmMoveResizeMove, Button1,
-                         kEwmhSourceApplication});
-    return true;
+// The release came to us, not to the window manager's grab: the button
+// went up before the manager could take the pointer, and the move it may
+// start now would never see the release.
+void X11Backend::cancelSystemMove() {
+    sendToWindowManager(m_systemMove, m_atoms.netWmMoveresize,
+                        {0, 0, kNetWmMoveResizeCancel, Button1, kEwmhSourceApplication});
+    m_systemMove = None;
+}
+
+// Button 1 is down on the server now, and its release is not among the
+// events read but not yet handled.
+bool X11Backend::buttonStillDown() {
+    // The predicate looks at each queued event and takes none of them.
+    bool released = false;
+    const auto seeRelease = [](Display*, XEvent* e, XPointer seen) -> Bool {
+        if (e->type == ButtonRelease && e->xbutton.button == Button1) *reinterpret_cast<bool*>(seen) = true;
+        return False;
+    };
+    XEvent unused;
+    XCheckIfEvent(m_display, &unused, seeRelease, reinterpret_cast<XPointer>(&released));
+    if (released) return false;
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned int mask = 0;
+    XQueryPointer(m_display, m_root, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return (mask & Button1Mask) != 0;
 }
 
 }  // namespace platform::x11

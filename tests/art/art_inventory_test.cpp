@@ -1,15 +1,21 @@
 // Checks the committed pictures in res/: every file the program loads is
-// there as an 8-bit RGBA PNG of its size, and each keeps the properties the
-// windows rely on (the panel's alphas and icon boxes, flakes that fit their
-// spin circle, opaque rabbits that really move, icons on a rounded tile, the
+// there as an 8-bit RGBA PNG of its size, at 1x and at each denser scale it
+// is drawn at, embedded in the program byte for byte, and each keeps the
+// properties the windows rely on at every density (the panel's alphas and
+// icon boxes, flakes that fit their spin circle, opaque rabbits that really
+// move and are drawn at 2x rather than doubled, icons on a rounded tile, the
 // desktop entry's keys).
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include "platform/win32.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +60,22 @@ std::string numbered(const char* stem, int n) {
     return stem + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".png";
 }
 
+// "back.png" at 1 is itself, at 2 "back@2x.png", at 1.5 "back@1.5x.png".
+std::string scaled(const std::string& name, double density) {
+    if (density == 1) return name;
+    char scale[16];
+    std::snprintf(scale, sizeof scale, "@%gx", density);
+    const auto dot = name.rfind('.');
+    return name.substr(0, dot) + scale + name.substr(dot);
+}
+
+// A size in device pixels at a density, rounded half away from zero.
+int at(int size, double density) { return static_cast<int>(std::lround(size * density)); }
+
+// The densities each family is drawn at.
+const std::array<double, 2> picture_densities = {1, 2};
+const std::array<double, 5> panel_densities = {1, 1.25, 1.5, 1.75, 2};
+
 const std::array<int, 6> icon_sizes = {16, 32, 48, 64, 128, 256};
 
 std::string icon_name(int size) { return "icons/tivorel-" + std::to_string(size) + ".png"; }
@@ -63,13 +85,22 @@ struct Expected {
     int width, height;
 };
 
-std::vector<Expected> every_picture() {
-    std::vector<Expected> all = {{"back.png", 400, 240}};
-    for (int n = 1; n <= 10; ++n) all.push_back({numbered("Rabbit", n), 400, 210});
-    for (int n = 1; n <= 12; ++n) {
-        const int size = n == 3 ? 36 : n == 4 ? 26 : 40;
-        all.push_back({numbered("Snow", n), size, size});
+// The pictures the program loads, at every density they are drawn at.
+std::vector<Expected> embedded_pictures() {
+    std::vector<Expected> all;
+    for (double d : panel_densities) all.push_back({scaled("back.png", d), at(400, d), at(240, d)});
+    for (double d : picture_densities) {
+        for (int n = 1; n <= 10; ++n) all.push_back({scaled(numbered("Rabbit", n), d), at(400, d), at(210, d)});
+        for (int n = 1; n <= 12; ++n) {
+            const int size = n == 3 ? 36 : n == 4 ? 26 : 40;
+            all.push_back({scaled(numbered("Snow", n), d), at(size, d), at(size, d)});
+        }
     }
+    return all;
+}
+
+std::vector<Expected> every_picture() {
+    std::vector<Expected> all = embedded_pictures();
     for (int size : icon_sizes) all.push_back({icon_name(size), size, size});
     return all;
 }
@@ -93,6 +124,48 @@ TEST(ArtInventory, EveryPictureIsAnRgbaPngOfItsSize) {
     }
 }
 
+// The program finds each picture among its resources under the file's
+// upper-case name, with the same bytes as the file.
+TEST(ArtInventory, EveryPictureTheProgramLoadsIsEmbeddedAsItsFile) {
+    for (const Expected& e : embedded_pictures()) {
+        SCOPED_TRACE(e.name);
+        std::wstring name;
+        for (char c : e.name) name += static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        HRSRC resource = FindResourceW(nullptr, name.c_str(), L"PNG");
+        ASSERT_NE(resource, nullptr) << "not embedded";
+        const std::string bytes = file_bytes(e.name);
+        ASSERT_EQ(SizeofResource(nullptr, resource), bytes.size());
+        EXPECT_EQ(std::memcmp(LockResource(LoadResource(nullptr, resource)), bytes.data(), bytes.size()), 0);
+    }
+}
+
+// Each denser picture is the same drawing as its 1x one: averaged down over
+// its 2 x 2 blocks, a 2x picture comes back to the 1x one but for the
+// antialiasing of edges, so a stale or mismatched file is caught.
+TEST(ArtInventory, EachTwicePictureAveragesDownToItsOnceOne) {
+    for (const Expected& e : embedded_pictures()) {
+        if (e.name.find("@2x") == std::string::npos) continue;
+        SCOPED_TRACE(e.name);
+        std::string once = e.name;
+        once.erase(once.find("@2x"), 3);
+        const Image big(e.name), small(once);
+        ASSERT_TRUE(big.ok() && small.ok());
+        ASSERT_EQ(big.width(), small.width() * 2);
+        double sum = 0;
+        for (int y = 0; y < small.height(); ++y) {
+            for (int x = 0; x < small.width(); ++x) {
+                for (int shift : {0, 8, 16, 24}) {
+                    int block = 0;
+                    for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+                        block += (big.at(2 * x + dx, 2 * y + dy) >> shift) & 0xff;
+                    sum += std::abs(block / 4.0 - ((small.at(x, y) >> shift) & 0xff));
+                }
+            }
+        }
+        EXPECT_LT(sum / (small.width() * small.height() * 4.0), 1.5);
+    }
+}
+
 // --- The hover panel ---------------------------------------------------------
 
 constexpr int strip_alpha = 149;
@@ -100,81 +173,120 @@ constexpr int body_alpha = 115;
 constexpr int icon_top = 6;
 constexpr std::array<int, 3> icon_left = {339, 359, 379};
 
-bool in_icon_box(int x, int y) {
-    for (int left : icon_left)
-        if (x >= left && x < left + 16 && y >= icon_top && y < icon_top + 16) return true;
-    return false;
-}
+// The device pixel under the centre of a 1x pixel.
+int under(int x, double density) { return static_cast<int>(std::floor((x + 0.5) * density)); }
+
+// The panel at one density, in device pixels: its strip ends on a whole row
+// and each icon box starts on a whole pixel, whatever the density.
+struct Panel {
+    double density;
+    Image image;
+    int strip_end;  // the first row of the body
+
+    explicit Panel(double d) : density(d), image(scaled("back.png", d)), strip_end(at(30, d)) {}
+    int icon_size() const { return at(16, density); }
+    bool in_icon_box(int x, int y) const {
+        for (int left : icon_left) {
+            const int bx = at(left, density), by = at(icon_top, density);
+            if (x >= bx && x < bx + icon_size() && y >= by && y < by + icon_size()) return true;
+        }
+        return false;
+    }
+};
 
 TEST(Panel, StripAndBodyAreFlatBlackAtTheirAlpha) {
-    const Image back("back.png");
-    ASSERT_TRUE(back.ok());
-    struct Sample {
-        int x, y, alpha;
-    };
-    const Sample samples[] = {
-        {200, 0, strip_alpha},  {150, 15, strip_alpha}, {320, 29, strip_alpha},
-        {200, 30, body_alpha},  {12, 120, body_alpha},  {388, 200, body_alpha},
-        {200, 239, body_alpha}, {399, 120, body_alpha}, {0, 120, body_alpha},
-    };
-    for (const Sample& s : samples) {
-        SCOPED_TRACE(testing::Message() << "at " << s.x << "," << s.y);
-        EXPECT_EQ(back.alpha(s.x, s.y), s.alpha);
-        EXPECT_EQ(back.red(s.x, s.y) | back.green(s.x, s.y) | back.blue(s.x, s.y), 0);
+    for (double d : panel_densities) {
+        SCOPED_TRACE(testing::Message() << "at " << d << "x");
+        const Panel panel(d);
+        const Image& back = panel.image;
+        ASSERT_TRUE(back.ok());
+        struct Sample {
+            int x, y, alpha;
+        };
+        const Sample samples[] = {
+            {200, 0, strip_alpha},  {150, 15, strip_alpha}, {320, 29, strip_alpha},
+            {200, 30, body_alpha},  {12, 120, body_alpha},  {388, 200, body_alpha},
+            {200, 239, body_alpha}, {399, 120, body_alpha}, {0, 120, body_alpha},
+        };
+        for (const Sample& s : samples) {
+            const int x = under(s.x, d), y = under(s.y, d);
+            SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
+            EXPECT_EQ(back.alpha(x, y), s.alpha);
+            EXPECT_EQ(back.red(x, y) | back.green(x, y) | back.blue(x, y), 0);
+        }
+        // The whole body row by row from the strip's edge, away from the
+        // rounded corners.
+        for (int y = panel.strip_end; y < at(230, d); ++y)
+            for (int x = 0; x < back.width(); ++x)
+                ASSERT_EQ(back.at(x, y), uint32_t(body_alpha) << 24) << x << "," << y;
     }
-    // The whole body row by row, away from the rounded corners.
-    for (int y = 30; y < 230; ++y)
-        for (int x = 0; x < 400; ++x) ASSERT_EQ(back.at(x, y), uint32_t(body_alpha) << 24) << x << "," << y;
 }
 
 TEST(Panel, CornersAreTransparent) {
-    const Image back("back.png");
-    ASSERT_TRUE(back.ok());
-    for (auto [x, y] : {std::pair{0, 0}, {399, 0}, {0, 239}, {399, 239}})
-        EXPECT_EQ(back.alpha(x, y), 0) << x << "," << y;
+    for (double d : panel_densities) {
+        const Panel panel(d);
+        const Image& back = panel.image;
+        ASSERT_TRUE(back.ok()) << d;
+        const int right = back.width() - 1, bottom = back.height() - 1;
+        for (auto [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}})
+            EXPECT_EQ(back.alpha(x, y), 0) << x << "," << y << " at " << d << "x";
+    }
 }
 
 TEST(Panel, TitleIsWhiteInkAtTheLeftOfTheStrip) {
-    const Image back("back.png");
-    ASSERT_TRUE(back.ok());
-    int bright = 0;
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 120; ++x)
-            if (back.alpha(x, y) == 255 && back.red(x, y) > 200) ++bright;
-    EXPECT_GT(bright, 40);
+    for (double d : panel_densities) {
+        const Panel panel(d);
+        const Image& back = panel.image;
+        ASSERT_TRUE(back.ok()) << d;
+        int bright = 0;
+        for (int y = 0; y < panel.strip_end; ++y)
+            for (int x = 0; x < at(120, d); ++x)
+                if (back.alpha(x, y) == 255 && back.red(x, y) > 200) ++bright;
+        EXPECT_GT(bright, 40 * d * d) << d;
+    }
 }
 
 // Inside an icon box every pixel is white ink laid over the strip: as its
 // coverage grows, alpha climbs from the strip's 149 to 255 and the
 // (premultiplied) grey level climbs with it from 0 to 255.
 TEST(Panel, IconBoxesHoldWhiteInkOverTheStrip) {
-    const Image back("back.png");
-    ASSERT_TRUE(back.ok());
-    for (int left : icon_left) {
-        SCOPED_TRACE(testing::Message() << "icon at " << left);
-        int solid = 0;
-        for (int y = icon_top; y < icon_top + 16; ++y) {
-            for (int x = left; x < left + 16; ++x) {
-                const int a = back.alpha(x, y), r = back.red(x, y);
-                ASSERT_EQ(r, back.green(x, y)) << x << "," << y;
-                ASSERT_EQ(r, back.blue(x, y)) << x << "," << y;
-                ASSERT_GE(a, strip_alpha) << x << "," << y;
-                const double coverage = (a - strip_alpha) / double(255 - strip_alpha);
-                ASSERT_NEAR(r, coverage * 255, 3) << x << "," << y;
-                if (a == 255) ++solid;
+    for (double d : panel_densities) {
+        const Panel panel(d);
+        const Image& back = panel.image;
+        ASSERT_TRUE(back.ok()) << d;
+        for (int left : icon_left) {
+            SCOPED_TRACE(testing::Message() << "icon at " << left << " at " << d << "x");
+            const int bx = at(left, d), by = at(icon_top, d);
+            int solid = 0;
+            for (int y = by; y < by + panel.icon_size(); ++y) {
+                for (int x = bx; x < bx + panel.icon_size(); ++x) {
+                    const int a = back.alpha(x, y), r = back.red(x, y);
+                    ASSERT_EQ(r, back.green(x, y)) << x << "," << y;
+                    ASSERT_EQ(r, back.blue(x, y)) << x << "," << y;
+                    ASSERT_GE(a, strip_alpha) << x << "," << y;
+                    const double coverage = (a - strip_alpha) / double(255 - strip_alpha);
+                    ASSERT_NEAR(r, coverage * 255, 3) << x << "," << y;
+                    if (a == 255) ++solid;
+                }
             }
+            EXPECT_GT(solid, 12 * d * d);
         }
-        EXPECT_GT(solid, 12);
     }
 }
 
+// Every row of the strip right of the title, up to its edge, is the strip's
+// flat alpha but for the icons: so the strip ends on a whole device row, and
+// no icon spills out of its box.
 TEST(Panel, NoInkOutsideTheIconBoxesOnTheRightOfTheStrip) {
-    const Image back("back.png");
-    ASSERT_TRUE(back.ok());
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 120; x < 400; ++x) {
-            if (in_icon_box(x, y) || (x >= 390 && y < 10)) continue;  // the rounded corner
-            ASSERT_EQ(back.at(x, y), uint32_t(strip_alpha) << 24) << x << "," << y;
+    for (double d : panel_densities) {
+        const Panel panel(d);
+        const Image& back = panel.image;
+        ASSERT_TRUE(back.ok()) << d;
+        for (int y = 0; y < panel.strip_end; ++y) {
+            for (int x = at(120, d); x < back.width(); ++x) {
+                if (panel.in_icon_box(x, y) || (x >= at(390, d) && y < at(10, d))) continue;  // the rounded corner
+                ASSERT_EQ(back.at(x, y), uint32_t(strip_alpha) << 24) << x << "," << y << " at " << d << "x";
+            }
         }
     }
 }
@@ -182,19 +294,23 @@ TEST(Panel, NoInkOutsideTheIconBoxesOnTheRightOfTheStrip) {
 // --- Snow --------------------------------------------------------------------
 
 TEST(Snowflakes, StayInsideTheCircleTheySpinIn) {
-    for (int n : flakes) {
-        const Image flake(numbered("Snow", n));
-        ASSERT_TRUE(flake.ok()) << n;
-        int bright = 0;
-        for (int y = 0; y < 40; ++y) {
-            for (int x = 0; x < 40; ++x) {
-                if (flake.alpha(x, y) == 0) continue;
-                EXPECT_LE(std::hypot(x + 0.5 - 20, y + 0.5 - 20), 20.5)
-                    << "Snow" << n << " has ink at " << x << "," << y;
-                if (flake.alpha(x, y) > 200) ++bright;
+    for (double d : picture_densities) {
+        for (int n : flakes) {
+            const std::string name = scaled(numbered("Snow", n), d);
+            const Image flake(name);
+            ASSERT_TRUE(flake.ok()) << name;
+            const double c = flake.width() / 2.0;
+            int bright = 0;
+            for (int y = 0; y < flake.height(); ++y) {
+                for (int x = 0; x < flake.width(); ++x) {
+                    if (flake.alpha(x, y) == 0) continue;
+                    EXPECT_LE(std::hypot(x + 0.5 - c, y + 0.5 - c), 20.5 * d)
+                        << name << " has ink at " << x << "," << y;
+                    if (flake.alpha(x, y) > 200) ++bright;
+                }
             }
+            EXPECT_GT(bright, 20 * d * d) << name << " has no bright crystal";
         }
-        EXPECT_GT(bright, 20) << "Snow" << n << " has no bright crystal";
     }
 }
 
@@ -213,45 +329,53 @@ TEST(Snowflakes, AreTenDifferentCrystalsWithTheSecondBluish) {
 }
 
 TEST(Glows, FadeFromABrightCentreToAClearEdge) {
-    for (auto [name, size] : {std::pair{"Snow03.png", 36}, {"Snow04.png", 26}}) {
-        SCOPED_TRACE(name);
-        const Image glow(name);
-        ASSERT_TRUE(glow.ok());
-        const int c = size / 2;
-        EXPECT_GT(glow.alpha(c, c), 200);
-        for (int i = 0; i < size; ++i) {
-            EXPECT_EQ(glow.alpha(i, 0), 0);
-            EXPECT_EQ(glow.alpha(i, size - 1), 0);
-            EXPECT_EQ(glow.alpha(0, i), 0);
-            EXPECT_EQ(glow.alpha(size - 1, i), 0);
+    for (double d : picture_densities) {
+        for (const char* stem : {"Snow03.png", "Snow04.png"}) {
+            const std::string name = scaled(stem, d);
+            SCOPED_TRACE(name);
+            const Image glow(name);
+            ASSERT_TRUE(glow.ok());
+            const int size = glow.width(), c = size / 2;
+            EXPECT_GT(glow.alpha(c, c), 200);
+            for (int i = 0; i < size; ++i) {
+                EXPECT_EQ(glow.alpha(i, 0), 0);
+                EXPECT_EQ(glow.alpha(i, size - 1), 0);
+                EXPECT_EQ(glow.alpha(0, i), 0);
+                EXPECT_EQ(glow.alpha(size - 1, i), 0);
+            }
+            // Never brighter further out, along the row through the centre.
+            for (int x = c; x + 1 < size; ++x) EXPECT_GE(glow.alpha(x, c), glow.alpha(x + 1, c)) << x;
         }
-        // Never brighter further out, along the row through the centre.
-        for (int x = c; x + 1 < size; ++x) EXPECT_GE(glow.alpha(x, c), glow.alpha(x + 1, c)) << x;
     }
 }
 
 // --- Rabbits -----------------------------------------------------------------
 
 TEST(Rabbits, FrameTenIsFrameEightByteForByte) {
-    const std::string eight = file_bytes("Rabbit08.png");
-    ASSERT_FALSE(eight.empty());
-    EXPECT_TRUE(eight == file_bytes("Rabbit10.png"));
+    for (double d : picture_densities) {
+        const std::string eight = file_bytes(scaled("Rabbit08.png", d));
+        ASSERT_FALSE(eight.empty()) << d;
+        EXPECT_TRUE(eight == file_bytes(scaled("Rabbit10.png", d))) << d;
+    }
 }
 
 TEST(Rabbits, EveryFrameHasOpaqueBodiesInsideAClearBorder) {
-    for (int n = 1; n <= 10; ++n) {
-        SCOPED_TRACE(numbered("Rabbit", n));
-        const Image frame(numbered("Rabbit", n));
-        ASSERT_TRUE(frame.ok());
-        int opaque = 0;
-        for (int y = 0; y < 210; ++y)
-            for (int x = 0; x < 400; ++x) opaque += frame.alpha(x, y) == 255;
-        EXPECT_GT(opaque, 10000);
-        // Nothing touches the top or the sides, so no rabbit is cut off.
-        for (int x = 0; x < 400; ++x) ASSERT_EQ(frame.alpha(x, 0), 0) << "top row at " << x;
-        for (int y = 0; y < 210; ++y) {
-            ASSERT_EQ(frame.alpha(0, y), 0) << "left column at " << y;
-            ASSERT_EQ(frame.alpha(399, y), 0) << "right column at " << y;
+    for (double d : picture_densities) {
+        for (int n = 1; n <= 10; ++n) {
+            SCOPED_TRACE(scaled(numbered("Rabbit", n), d));
+            const Image frame(scaled(numbered("Rabbit", n), d));
+            ASSERT_TRUE(frame.ok());
+            const int w = frame.width(), h = frame.height();
+            int opaque = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) opaque += frame.alpha(x, y) == 255;
+            EXPECT_GT(opaque, 10000 * d * d);
+            // Nothing touches the top or the sides, so no rabbit is cut off.
+            for (int x = 0; x < w; ++x) ASSERT_EQ(frame.alpha(x, 0), 0) << "top row at " << x;
+            for (int y = 0; y < h; ++y) {
+                ASSERT_EQ(frame.alpha(0, y), 0) << "left column at " << y;
+                ASSERT_EQ(frame.alpha(w - 1, y), 0) << "right column at " << y;
+            }
         }
     }
 }
@@ -267,6 +391,29 @@ TEST(Rabbits, EachStepOfTheLoopChangesThePicture) {
         for (int y = 0; y < 210; ++y)
             for (int x = 0; x < 400; ++x) changed += a.at(x, y) != b.at(x, y);
         EXPECT_GT(changed, 500) << from << " -> " << to << " barely moves";
+    }
+}
+
+// A compositor doubling the 1x frames gives 2 x 2 blocks of one colour
+// everywhere; drawn at 2x, the shading and outlines vary within most blocks.
+TEST(Rabbits, AtTwiceTheDensityAreDrawnNotDoubled) {
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(scaled(numbered("Rabbit", n), 2));
+        const Image frame(scaled(numbered("Rabbit", n), 2));
+        ASSERT_TRUE(frame.ok());
+        int opaque = 0, uniform = 0;
+        for (int y = 0; y + 1 < frame.height(); y += 2) {
+            for (int x = 0; x + 1 < frame.width(); x += 2) {
+                const uint32_t c = frame.at(x, y);
+                if (c >> 24 != 255 || frame.alpha(x + 1, y) != 255 || frame.alpha(x, y + 1) != 255 ||
+                    frame.alpha(x + 1, y + 1) != 255)
+                    continue;
+                ++opaque;
+                uniform += frame.at(x + 1, y) == c && frame.at(x, y + 1) == c && frame.at(x + 1, y + 1) == c;
+            }
+        }
+        ASSERT_GT(opaque, 10000);
+        EXPECT_LT(double(uniform) / opaque, 0.5);
     }
 }
 

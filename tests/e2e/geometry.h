@@ -4,6 +4,7 @@ namespace e2e {
 
 struct Point {
     int x, y;
+    bool operator==(const Point&) const = default;
 };
 
 struct Rect {

@@ -13,11 +13,16 @@ inline constexpr int kForumIconX = 347;
 inline constexpr int kHomeIconX = 367;
 inline constexpr int kCloseIconX = 387;
 
+// Places in the mascot's own program pixels, on its box in device pixels:
+// 400 program pixels wide, whatever the scale.
+inline Point onMascot(Rect mascot, int x, int y) {
+    return {mascot.x + x * mascot.width / 400, mascot.y + y * mascot.width / 400};
+}
 // The big white rabbit's belly: opaque in every frame, 10 px around.
-inline Point rabbitPoint(Rect mascot) { return {mascot.x + 80, mascot.y + 190}; }
+inline Point rabbitPoint(Rect mascot) { return onMascot(mascot, 80, 190); }
 // The top-left corner: transparent but while the hover panel shows.
-inline Point corner(Rect mascot) { return {mascot.x + 8, mascot.y + 8}; }
-inline Point icon(int x, Rect mascot) { return {mascot.x + x, mascot.y + kIconY}; }
+inline Point corner(Rect mascot) { return onMascot(mascot, 8, 8); }
+inline Point icon(int x, Rect mascot) { return onMascot(mascot, x, kIconY); }
 
 inline void click(Compositor& compositor) {
     compositor.button(true);

@@ -6,7 +6,7 @@
 
 namespace e2e {
 
-Mutter::Mutter(int width, int height, const std::string& root) : Compositor("mutter", width, height, root) {
+Mutter::Mutter(int width, int height, const std::string& root, int scale) : Compositor("mutter", width, height, root) {
     const std::string home = m_dir + "/home";
     std::filesystem::create_directories(home);
     giveToUser(home);  // settings and WirePlumber's state go there
@@ -23,8 +23,8 @@ Mutter::Mutter(int width, int height, const std::string& root) : Compositor("mut
         "/x && exec sleep infinity'";
     m_compositor = std::make_unique<Process>(
         compositorCommand({"dbus-run-session", "--", "sh", "-c", start}),
-        std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + rt, "DISPLAY=", "WAYLAND_DISPLAY=",
-                                 "DBUS_SESSION_BUS_ADDRESS=", "XAUTHORITY="},
+        std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + rt,
+                                 "DISPLAY=", "WAYLAND_DISPLAY=", "DBUS_SESSION_BUS_ADDRESS=", "XAUTHORITY="},
         m_dir + "/mutter.log");
     const bool started = eventually(
         [&] {
@@ -38,8 +38,11 @@ Mutter::Mutter(int width, int height, const std::string& root) : Compositor("mut
             return true;
         },
         30000);
-    if (!started || m_xEnv.size() != 2) throw std::runtime_error("mutter did not start: " + readFile(m_dir + "/mutter.log"));
-    startPointer({TIVOREL_MUTTER_POINTER, rt + "/cast-node"});
+    if (!started || m_xEnv.size() != 2)
+        throw std::runtime_error("mutter did not start: " + readFile(m_dir + "/mutter.log"));
+    // Before the screen cast starts: it records the monitor as it then is.
+    if (scale != 1) run(asUser({TIVOREL_MUTTER_SCALE, std::to_string(scale)}));
+    startPointer({TIVOREL_MUTTER_POINTER, "--scale=" + std::to_string(scale), rt + "/cast-node"});
 }
 
 std::vector<std::string> Mutter::waylandEnv() const {
@@ -53,8 +56,9 @@ void Mutter::capture(const std::string& path, const std::string& format) const {
     if (!eventually([&] { return !(node = readFile(m_runtimeDir + "/cast-node")).empty(); }, 10000))
         throw std::runtime_error("mutter's screen cast did not start: " + readFile(m_dir + "/pointer.log"));
     node.pop_back();  // the newline
-    std::vector<std::string> argv{"gst-launch-1.0",   "-q", "pipewiresrc", "path=" + node, "num-buffers=1",
-                                  "always-copy=true", "!",  "videoconvert", "!"};
+    std::vector<std::string> argv{
+        "gst-launch-1.0", "-q", "pipewiresrc", "path=" + node, "num-buffers=1", "always-copy=true", "!",
+        "videoconvert",   "!"};
     if (format == "png")
         argv.insert(argv.end(), {"pngenc", "snapshot=true"});
     else
@@ -71,7 +75,8 @@ std::vector<std::uint32_t> Mutter::grab(Rect rect) const {
     if (rgb.size() != static_cast<std::size_t>(m_width) * m_height * 3) return pixels;
     for (int y = rect.y; y < rect.y + rect.height; ++y)
         for (int x = rect.x; x < rect.x + rect.width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<std::size_t>(y) * m_width + x) * 3;
+            const auto* p =
+                reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<std::size_t>(y) * m_width + x) * 3;
             pixels.push_back(static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]);
         }
     return pixels;

@@ -8,7 +8,9 @@ namespace e2e {
 
 class Mutter final : public Compositor {
 public:
-    Mutter(int width, int height, const std::string& root = "");
+    // `width` x `height` device pixels; `scale`: the monitor's, as GNOME's
+    // display settings set it (mutter's default layout: no fractions).
+    Mutter(int width, int height, const std::string& root = "", int scale = 1);
 
     std::vector<std::string> waylandEnv() const override;  // with its D-Bus session
     // What an X client needs to reach its XWayland: DISPLAY and XAUTHORITY.

@@ -1,32 +1,34 @@
 // The tivorel program on a real X server: bare (with and without shared
-// memory), under openbox, under openbox with a compositing manager, and as
-// an XWayland client of sway. On the X servers a panel of Desktop::kPanel
-// pixels takes the bottom of the screen; sway's output has no panel. The
-// mascot belongs at the bottom-right of what is left.
+// memory), under openbox, under openbox with a compositing manager (also on
+// a HiDPI screen at a scale of 2), under kwin_x11, i3 and marco, and as an
+// XWayland client of sway. On the X servers a panel of Desktop::kPanel
+// program pixels (or i3's i3bar) takes the bottom of the screen; sway's
+// output has no panel. The mascot belongs at the bottom-right of what is
+// left.
 #include <dirent.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
+#include "mascot_places.h"
 #include "tivorel_site_url.h"
+#include "uniform_blocks.h"
 #include "x_desktop.h"
 
 namespace e2e {
 namespace {
 
 constexpr std::uint32_t kGreen = 0x00ff00;
-
-// Panel icons, in the mascot's client coordinates (centres of their boxes).
-constexpr int kIconY = 14;
-constexpr int kForumIconX = 347;
-constexpr int kHomeIconX = 367;
-constexpr int kCloseIconX = 387;
 
 // Share of green pixels in a part of the screen.
 double greenShare(const Desktop& desktop, Rect part) {
@@ -59,17 +61,17 @@ protected:
     void SetUp() override {
         desktop = std::make_unique<Desktop>(GetParam());
         desktop->startProgram();
-        ASSERT_TRUE(eventually([&] { return (mascot = desktop->findProgramWindow(400, 240)) != None; }))
+        ASSERT_TRUE(eventually([&] { return (mascot = desktop->findProgramWindow(px(400), px(240))) != None; }))
             << desktop->programErrors();
         // At the bottom-right corner of the work area.
         const Rect area = desktop->workArea();
-        const Rect home{area.x + area.width - 400, area.y + area.height - 240, 400, 240};
+        const Rect home{area.x + area.width - px(400), area.y + area.height - px(240), px(400), px(240)};
         ASSERT_TRUE(eventually([&] { return desktop->rootRect(mascot) == home; }))
             << "the mascot is at " << desktop->rootRect(mascot).x << ", " << desktop->rootRect(mascot).y;
         // A green window under the mascot and the space left and above it.
         // It comes last, yet the mascot must show above it: rabbits cover
         // part of the mascot, the rest shows the green below.
-        under = desktop->makeSolidWindow({home.x - 100, home.y - 100, 500, 340}, kGreen);
+        under = desktop->makeSolidWindow({home.x - px(100), home.y - px(100), px(500), px(340)}, kGreen);
         ASSERT_TRUE(eventually([&] {
             const double share = greenShare(home);
             return share > 0.3 && share < 0.95;
@@ -77,10 +79,13 @@ protected:
             << greenShare(home);
     }
 
+    // Program pixels as the screen's device pixels.
+    int px(int program) const { return program * desktop->scale(); }
     double greenShare(Rect part) { return e2e::greenShare(*desktop, part); }
+    // A part of the mascot, in its program pixels.
     Rect mascotPart(int x, int y, int width, int height) {
         const Rect m = desktop->rootRect(mascot);
-        return {m.x + x, m.y + y, width, height};
+        return {m.x + px(x), m.y + px(y), px(width), px(height)};
     }
     // The mascot's top-left corner holds nothing but the hover panel.
     bool cornerClear() { return greenShare(mascotPart(2, 2, 24, 24)) == 1.0; }
@@ -89,7 +94,7 @@ protected:
     // A point on a rabbit, clear of the icons: opaque in two frames apart.
     Point rabbitPoint() {
         const Rect m = desktop->rootRect(mascot);
-        const Rect lower{m.x, m.y + 120, m.width, 120};
+        const Rect lower{m.x, m.y + px(120), m.width, px(120)};
         const std::vector<std::uint32_t> first = desktop->grab(lower);
         eventually([] { return false; }, 300);
         const std::vector<std::uint32_t> second = desktop->grab(lower);
@@ -108,7 +113,7 @@ protected:
     void moveTo(int x, int y) { desktop->movePointer(x, y); }
     void moveToIcon(int iconX) {
         const Rect m = desktop->rootRect(mascot);
-        moveTo(m.x + iconX, m.y + kIconY);
+        moveTo(m.x + px(iconX), m.y + px(kIconY));
     }
     // The icons take the pointer only while the panel shows.
     void hoverAt(Point p) {
@@ -116,8 +121,14 @@ protected:
         ASSERT_TRUE(eventually([&] { return panelShown(); })) << "the hover panel did not show";
     }
     bool tooltipShown(const std::string& text) { return desktop->findProgramWindow(text) != None; }
-    // A compositor blends our windows' alpha: xcompmgr, or the Wayland one.
-    bool composited() const { return GetParam() == Session::OpenboxComposited || GetParam() == Session::Sway; }
+    bool composited() const { return desktop->composited(); }
+    Point mascotCorner() const { return {desktop->rootRect(mascot).x, desktop->rootRect(mascot).y}; }
+
+    // Kept for people to look at, where TIVOREL_E2E_SHOTS names a directory.
+    void keepScreenshot(const std::string& name) {
+        if (const char* dir = std::getenv("TIVOREL_E2E_SHOTS"))
+            desktop->saveScreenshot(std::string(dir) + "/" + name + "-" + sessionName(GetParam()) + ".png");
+    }
 
     std::unique_ptr<Desktop> desktop;
     Window mascot = None;
@@ -132,9 +143,9 @@ TEST_P(TivorelOnX, StacksAboveOtherWindowsAndShowsThemThroughTransparentPixels) 
 
     // The snow above both, in a window over the whole screen.
     Window overlay = None;  // shown with the first snow step
-    ASSERT_TRUE(
-        eventually([&] { return (overlay = desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight)) != None; }));
-    EXPECT_EQ(desktop->rootRect(overlay), (Rect{0, 0, Desktop::kWidth, Desktop::kHeight}));
+    ASSERT_TRUE(eventually(
+        [&] { return (overlay = desktop->findProgramWindow(desktop->width(), desktop->height())) != None; }));
+    EXPECT_EQ(desktop->rootRect(overlay), (Rect{0, 0, desktop->width(), desktop->height()}));
     EXPECT_TRUE(eventually([&] { return desktop->stackingIndex(overlay) > desktop->stackingIndex(mascot); }));
 }
 
@@ -159,7 +170,7 @@ TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
     })) << snow
         << " snow pixels";
     EXPECT_EQ(dim, 0u) << "grey or dark pixels among " << snow << " snow pixels";
-    EXPECT_EQ(desktop->findProgramWindow(Desktop::kWidth, Desktop::kHeight), None);
+    EXPECT_EQ(desktop->findProgramWindow(desktop->width(), desktop->height()), None);
 
     // Behind the green window: none of its pixels turn white.
     const Rect u = desktop->rootRect(under);
@@ -177,11 +188,11 @@ TEST_P(TivorelOnX, ClicksPassThroughTheSnowAndTransparentPixelsButNotRabbits) {
     desktop->takePress(under);
     const Rect m = desktop->rootRect(mascot);
 
-    moveTo(m.x - 50, m.y + 100);  // under the snow only
+    moveTo(m.x - px(50), m.y + px(100));  // under the snow only
     desktop->click();
     EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "the snow took the click";
 
-    moveTo(m.x + 8, m.y + 8);  // a transparent corner of the mascot
+    moveTo(m.x + px(8), m.y + px(8));  // a transparent corner of the mascot
     desktop->click();
     EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "a transparent pixel took the click";
 
@@ -199,34 +210,81 @@ TEST_P(TivorelOnX, HoverShowsThePanelAndTheIconsTooltips) {
     moveToIcon(kForumIconX);
     ASSERT_TRUE(eventually([&] { return tooltipShown("论坛"); }));
     const Rect tip = desktop->rootRect(desktop->findProgramWindow("论坛"));
-    EXPECT_GT(tip.y, m.y + kIconY) << "below the pointer";
-    EXPECT_GT(tip.x, m.x + kForumIconX - 10) << "to its right";
+    EXPECT_GT(tip.y, m.y + px(kIconY)) << "below the pointer";
+    EXPECT_GT(tip.x, m.x + px(kForumIconX - 10)) << "to its right";
+    keepScreenshot("tooltip");
 
     // Near the screen's right edge the tip moves left to stay whole.
     moveToIcon(kCloseIconX);
     ASSERT_TRUE(eventually([&] { return tooltipShown("退出本程序"); }));
     const Rect closeTip = desktop->rootRect(desktop->findProgramWindow("退出本程序"));
-    EXPECT_LE(closeTip.x + closeTip.width, Desktop::kWidth);
+    EXPECT_LE(closeTip.x + closeTip.width, desktop->width());
 
     moveTo(100, 100);
     EXPECT_TRUE(eventually([&] { return cornerClear() && !tooltipShown("退出本程序"); }));
 }
 
+// A window manager's click grab (kwin_x11's, icewm's, fluxbox's) comes
+// between the pointer resting on an icon and the press: each click, a
+// person's or a tap's, still reaches the icon under the pointer.
 TEST_P(TivorelOnX, IconsOpenTheSiteAndTheCrossEndsTheProgram) {
     hoverAt(rabbitPoint());
-    moveToIcon(kForumIconX);
-    desktop->click();
-    moveToIcon(kHomeIconX);
-    desktop->click();
-    EXPECT_TRUE(eventually([&] { return desktop->openedUrls().size() == 2; }));
-    EXPECT_EQ(desktop->openedUrls(), (std::vector<std::string>{TIVOREL_SITE_URL, TIVOREL_SITE_URL}));
+    std::size_t opened = 0;
+    for (const bool instant : {false, true}) {
+        for (const int icon : {kForumIconX, kHomeIconX}) {
+            moveToIcon(icon);
+            instant ? desktop->instantClick() : desktop->personsClick();
+            ++opened;
+            EXPECT_TRUE(eventually([&] { return desktop->openedUrls().size() == opened; }, 3000))
+                << (instant ? "an instant click" : "a person's click") << " on the icon at " << icon
+                << " opened nothing";
+            opened = desktop->openedUrls().size();
+        }
+    }
+    EXPECT_EQ(desktop->openedUrls(), std::vector<std::string>(4, TIVOREL_SITE_URL));
     EXPECT_TRUE(eventually([&] { return zombieChildren(desktop->program().pid()) == 0; })) << "xdg-open was not reaped";
 
     moveToIcon(kCloseIconX);
-    desktop->click();
+    desktop->personsClick();
     EXPECT_EQ(desktop->program().waitExit(5000), 0);
-    EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
+    EXPECT_EQ(desktop->findProgramWindow(px(400), px(240)), None);
     EXPECT_EQ(desktop->programErrors(), "");
+}
+
+TEST_P(TivorelOnX, AnInstantClickOnTheCrossEndsTheProgram) {
+    hoverAt(rabbitPoint());
+    moveToIcon(kCloseIconX);
+    desktop->instantClick();
+    EXPECT_EQ(desktop->program().waitExit(5000), 0);
+    EXPECT_EQ(desktop->findProgramWindow(px(400), px(240)), None);
+}
+
+// A click is no drag: a quick tap's release may come before the window
+// manager could take the move over, and a move that missed it would follow
+// the pointer with no button held.
+TEST_P(TivorelOnX, InstantClicksOnARabbitLeaveNoMoveRunning) {
+    const Point home = mascotCorner();
+    const Point rabbit = rabbitPoint();
+    for (int click = 0; click < 5; ++click) {
+        moveTo(rabbit.x, rabbit.y);
+        desktop->instantClick();
+        moveTo(rabbit.x - 60, rabbit.y - 40);  // still over the green window
+        EXPECT_FALSE(eventually([&] { return mascotCorner() != home; }, 400))
+            << "click " << click << ": the mascot follows the pointer to " << mascotCorner().x << ", "
+            << mascotCorner().y;
+        if (mascotCorner() != home) return;  // the next clicks would land elsewhere
+    }
+}
+
+// Nothing of the program reads the keyboard: the window the user types in
+// keeps the focus when a rabbit is clicked.
+TEST_P(TivorelOnX, ClickingARabbitLeavesTheFocusWhereItWas) {
+    desktop->focus(under);
+    const Point rabbit = rabbitPoint();
+    moveTo(rabbit.x, rabbit.y);
+    desktop->personsClick();
+    EXPECT_FALSE(eventually([&] { return desktop->focused() != under; }, 1000))
+        << "the focus went to window " << desktop->focused();
 }
 
 // What a window manager sends when the user closes a window from its menu or a key.
@@ -242,7 +300,7 @@ TEST_P(TivorelOnX, ClosingTheMascotFromTheWindowManagerEndsTheProgram) {
     XSendEvent(d, mascot, False, NoEventMask, &e);
     XFlush(d);
     EXPECT_EQ(desktop->program().waitExit(5000), 0);
-    EXPECT_EQ(desktop->findProgramWindow(400, 240), None);
+    EXPECT_EQ(desktop->findProgramWindow(px(400), px(240)), None);
 }
 
 TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
@@ -253,23 +311,162 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
     desktop->pressButton();
     for (int step = 1; step <= 4; ++step) {
         eventually([] { return false; }, 100);
-        moveTo(grip.x - 25 * step, grip.y - 25 * step);
+        moveTo(grip.x - px(25 * step), grip.y - px(25 * step));
     }
     desktop->releaseButton();
-    const Rect moved{start.x - 100, start.y - 100, 400, 240};
+    const Rect moved{start.x - px(100), start.y - px(100), px(400), px(240)};
     EXPECT_TRUE(eventually([&] { return desktop->rootRect(mascot) == moved; }))
         << "the mascot is at " << desktop->rootRect(mascot).x << ", " << desktop->rootRect(mascot).y;
 
     // The program knows the new place: its icons answer there.
-    hoverAt({grip.x - 100, grip.y - 100});
+    hoverAt({grip.x - px(100), grip.y - px(100)});
     moveToIcon(kCloseIconX);
     EXPECT_TRUE(eventually([&] { return tooltipShown("退出本程序"); }));
 }
 
+// A new Xft.dpi while the program runs, as a user changing the desktop's
+// scale: the mascot redraws at the new scale in the work area's corner, and
+// back again. Between 1 and 2 on a screen of 1, between 2 and 1 on a HiDPI
+// one. A settings daemon (XSETTINGS) that starts has the last word over the
+// resources, which still say the session's own scale, until it ends. Last,
+// a fractional scale, 1.5, and back.
+TEST_P(TivorelOnX, ANewScaleWhileRunningRedrawsTheMascotInItsCorner) {
+    const int own = desktop->scale(), other = own == 1 ? 2 : 1;
+    const Rect area = desktop->workArea();
+    // At a fractional scale the work area's edges may fall inside a program
+    // pixel (2080 device pixels are 1386 2/3 at 1.5): the mascot then ends
+    // up to a device pixel short of them, never past.
+    const auto expectMascotAt = [&](double scale, const char* when) {
+        const int width = static_cast<int>(std::lround(400 * scale)),
+                  height = static_cast<int>(std::lround(240 * scale));
+        const int slack = scale == std::floor(scale) ? 0 : 1;
+        const auto inCorner = [&](Rect r) {
+            const int right = area.x + area.width - (r.x + r.width), bottom = area.y + area.height - (r.y + r.height);
+            return right >= 0 && right <= slack && bottom >= 0 && bottom <= slack;
+        };
+        Window shown = None;
+        EXPECT_TRUE(eventually([&] {
+            shown = desktop->findProgramWindow(width, height);
+            return shown != None && inCorner(desktop->rootRect(shown));
+        })) << when
+            << ": no " << width << " x " << height << " mascot in the corner";
+        // Drawn, not only placed: over a green window made below it, rabbits
+        // cover part of it and the green shows through the rest.
+        const Rect box = shown ? desktop->rootRect(shown) : Rect{area.x, area.y, width, height};
+        desktop->makeSolidWindow(box, kGreen);
+        EXPECT_TRUE(eventually([&] {
+            const double share = greenShare(box);
+            return share > 0.3 && share < 0.95;
+        })) << when
+            << ": the mascot is not drawn over a green window: green share " << greenShare(box);
+    };
+    desktop->setDpi(96 * other);
+    expectMascotAt(other, "xrdb");
+    keepScreenshot("scale-" + std::to_string(other));
+    desktop->setDpi(96 * own);
+    expectMascotAt(own, "xrdb again");
+
+    desktop->setSettingsDpi(96 * other);
+    expectMascotAt(other, "a settings daemon started");
+    desktop->setSettingsDpi(96 * own);
+    expectMascotAt(own, "its setting changed");
+    desktop->setSettingsDpi(96 * other);
+    expectMascotAt(other, "and again");
+    desktop->stopSettings();
+    expectMascotAt(own, "the daemon ended");
+
+    desktop->setDpi(144);
+    expectMascotAt(1.5, "at 1.5");
+    keepScreenshot("scale-1.5");
+    desktop->setDpi(96 * own);
+    expectMascotAt(own, "back from 1.5");
+    EXPECT_EQ(desktop->programErrors(), "");
+}
+
+// At a scale of 2 the rabbits are drawn from their art at 2x, not doubled
+// (see uniform_blocks.h). And the snow falls over the whole screen.
+TEST_P(TivorelOnX, AtTwiceTheScaleTheRabbitsAreDrawnFromDenserArtAndTheSnowCoversTheScreen) {
+    if (desktop->scale() != 2) GTEST_SKIP() << "a scale of 1";
+    desktop->setRootBackground(0x204060);  // no white in it (a compositor paints its own grey)
+    moveTo(10, 10);
+    const Rect m = desktop->rootRect(mascot);
+    const Rect rabbits{m.x, m.y + px(120), m.width, px(120)};  // below the hover panel's strip
+    const UniformBlocks blocks = uniformBlocks(desktop->grab(rabbits), rabbits.width, kGreen);
+    ASSERT_GT(blocks.blocks, 1000u) << "no rabbits in the lower half of the mascot";
+    EXPECT_LT(blocks.share(), 0.5) << blocks.uniform << " of " << blocks.blocks << " blocks one colour";
+
+    // Flakes in each quarter of the screen's width, near the top where the
+    // snow starts: their white cores, which nothing else there shows. They
+    // take a few seconds to fall in.
+    std::array<bool, 4> snowed{};
+    const Rect sky{0, 0, desktop->width(), px(200)};
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::vector<std::uint32_t> shot = desktop->grab(sky);
+            for (int y = 0; y < sky.height; ++y)
+                for (int x = 0; x < sky.width; ++x)
+                    if (shot[static_cast<std::size_t>(y) * sky.width + x] == 0xffffff) snowed[x * 4 / sky.width] = true;
+            return std::all_of(snowed.begin(), snowed.end(), [](bool s) { return s; });
+        },
+        20000))
+        << "no snow in some quarter of the screen's width";
+    // And once it has fallen, down to the panel: left of the green window,
+    // in the lowest program pixels of the work area.
+    const Rect bottom{0, desktop->workArea().height - px(60), desktop->rootRect(under).x, px(60)};
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::vector<std::uint32_t> shot = desktop->grab(bottom);
+            return std::count(shot.begin(), shot.end(), 0xffffffu) > 0;
+        },
+        60000))
+        << "the snow never reached the bottom of the screen";
+    keepScreenshot("rabbits-and-snow");
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, TivorelOnX,
                          ::testing::Values(Session::Bare, Session::BareWithoutShm, Session::Openbox,
-                                           Session::OpenboxComposited, Session::Sway),
+                                           Session::OpenboxComposited, Session::KWin, Session::I3, Session::Marco,
+                                           Session::Sway, Session::OpenboxAt2x, Session::OpenboxCompositedAt2x),
                          [](const auto& info) { return sessionName(info.param); });
+
+// Another program's grab takes the pointer from the rabbits although it
+// has not moved. A window manager's click grab lasts a moment and must
+// leave the panel up for the press it gives back; a longer one (a menu, a
+// move) counts as the pointer gone until it ends.
+TEST(TivorelUnderAGrab, AMomentsGrabKeepsThePanelALongerOneHidesItUntilItEnds) {
+    Desktop desktop(Session::Bare);
+    desktop.setRootBackground(kGreen);
+    desktop.startProgram();
+    Window mascot = None;
+    ASSERT_TRUE(eventually([&] { return (mascot = desktop.findProgramWindow(400, 240)) != None; }))
+        << desktop.programErrors();
+    const Rect m = desktop.rootRect(mascot);
+    const auto panelShown = [&] { return greenShare(desktop, {m.x + 2, m.y + 2, 24, 24}) == 0.0; };
+    const Point rabbit = rabbitPoint(m);
+    desktop.movePointer(rabbit.x, rabbit.y);
+    ASSERT_TRUE(eventually(panelShown)) << "the hover panel did not show";
+
+    Display* d = desktop.display();
+    const auto grab = [&] {
+        ASSERT_EQ(
+            XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+            GrabSuccess);
+        XSync(d, False);
+    };
+    const auto ungrab = [&] {
+        XUngrabPointer(d, CurrentTime);
+        XSync(d, False);
+    };
+    grab();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ungrab();
+    EXPECT_FALSE(eventually([&] { return !panelShown(); }, 1000)) << "a moment's grab took the panel down";
+
+    grab();
+    EXPECT_TRUE(eventually([&] { return !panelShown(); }, 3000)) << "the panel stayed under a lasting grab";
+    ungrab();
+    EXPECT_TRUE(eventually(panelShown, 3000)) << "the panel did not come back once the grab ended";
+}
 
 // A native Wayland window that opens after the program (sway tiles it over
 // the whole output): the rabbits and the snow show above it.

@@ -22,6 +22,7 @@
 
 #include "program.h"
 #include "sway.h"
+#include "x_resources.h"
 
 namespace e2e {
 namespace {
@@ -95,11 +96,7 @@ Window findWindow(Display* d, Window w, const std::function<bool(Window)>& match
 
 }  // namespace
 
-
 // ---- Process -------------------------------------------------------------
-
-
-
 
 // ---- Desktop -------------------------------------------------------------
 
@@ -110,7 +107,12 @@ std::string sessionName(Session session) {
     case Session::Openbox: return "Openbox";
     case Session::OpenboxWithoutDamage: return "OpenboxWithoutDamage";
     case Session::OpenboxComposited: return "OpenboxComposited";
+    case Session::KWin: return "KWin";
+    case Session::I3: return "I3";
+    case Session::Marco: return "Marco";
     case Session::Sway: return "Sway";
+    case Session::OpenboxAt2x: return "OpenboxAt2x";
+    case Session::OpenboxCompositedAt2x: return "OpenboxCompositedAt2x";
     }
     return "?";
 }
@@ -126,15 +128,17 @@ Desktop::Desktop(Session session) {
         if (!(m_display = XOpenDisplay(m_name.c_str())))
             throw std::runtime_error("cannot open XWayland's display " + m_name);
         XSetErrorHandler(ignoreXErrors);
+        m_composited = true;
         return;
     }
+    if (session == Session::OpenboxAt2x || session == Session::OpenboxCompositedAt2x) m_scale = 2;
     // Xvfb picks a free display number and writes it to the pipe once ready.
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     std::vector<std::string> server{
         "Xvfb",      "-displayfd", std::to_string(fds[1]),
-        "-screen",   "0",          std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
+        "-screen",   "0",          std::to_string(width()) + "x" + std::to_string(height()) + "x24",
         "-nolisten", "tcp"};
     if (session == Session::BareWithoutShm) server.insert(server.end(), {"-extension", "MIT-SHM"});
     if (session == Session::OpenboxWithoutDamage) server.insert(server.end(), {"-extension", "DAMAGE"});
@@ -151,34 +155,90 @@ Desktop::Desktop(Session session) {
 
     // A panel along the bottom. Where a window manager runs, a dock with a
     // strut, mapped before the manager starts so that its start-up finds it;
-    // where none runs, the work area that a manager would publish.
-    const int panelTop = kHeight - kPanel;
-    if (session == Session::Bare || session == Session::BareWithoutShm) {
-        setProperty32(m_display, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, kWidth, panelTop});
-    } else {
-        const Window panel = XCreateSimpleWindow(m_display, root, 0, panelTop, kWidth, kPanel, 0, 0, 0x303030);
+    // where none runs, the work area that a manager would publish. i3 has
+    // its own dock, i3bar, and publishes no work area.
+    const bool bare = session == Session::Bare || session == Session::BareWithoutShm;
+    m_bottomPanel = (session == Session::I3 ? kI3bar : kPanel) * m_scale;
+    const int panelTop = height() - m_bottomPanel;
+    if (bare) {
+        setProperty32(m_display, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, width(), panelTop});
+    } else if (session != Session::I3) {
+        const Window panel =
+            XCreateSimpleWindow(m_display, root, 0, panelTop, width(), m_bottomPanel, 0, 0, 0x303030);
         setProperty32(m_display, panel, "_NET_WM_WINDOW_TYPE", XA_ATOM,
                       {static_cast<long>(XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False))});
         setProperty32(m_display, panel, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL,
-                      {0, 0, 0, kPanel, 0, 0, 0, 0, 0, 0, 0, kWidth - 1});
+                      {0, 0, 0, m_bottomPanel, 0, 0, 0, 0, 0, 0, 0, width() - 1});
         XMapWindow(m_display, panel);
         XSync(m_display, False);
-        m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"openbox"},
-                                                      std::vector<std::string>{"DISPLAY=" + m_name}));
     }
-    if (!eventually([&] {
-            const std::vector<long> area = property32(m_display, root, "_NET_WORKAREA", XA_CARDINAL);
-            return area.size() >= 4 && area[3] == panelTop;
-        }))
+    if (!bare) startWindowManager(session);
+    if (session == Session::I3) {
+        const auto i3bar = [&](Window w) {
+            XClassHint hint{};
+            if (!XGetClassHint(m_display, w, &hint)) return false;
+            const bool bar = hint.res_class && std::strcmp(hint.res_class, "i3bar") == 0;
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            return bar && viewable(m_display, w) && rootRect(w) == Rect{0, panelTop, width(), m_bottomPanel};
+        };
+        if (!eventually([&] { return findWindow(m_display, root, i3bar) != None; }, 20000))
+            throw std::runtime_error("i3bar did not show at the bottom");
+    } else if (!eventually(
+                   [&] {
+                       const std::vector<long> area = property32(m_display, root, "_NET_WORKAREA", XA_CARDINAL);
+                       return area.size() >= 4 && area[3] == panelTop;
+                   },
+                   20000)) {
         throw std::runtime_error("no work area above the panel");
+    }
 
-    if (session == Session::OpenboxComposited) {
+    if (m_scale != 1) setDpi(96 * m_scale);
+    if (session == Session::OpenboxComposited || session == Session::OpenboxCompositedAt2x)
         m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"xcompmgr"},
                                                       std::vector<std::string>{"DISPLAY=" + m_name}));
+    if (session == Session::OpenboxComposited || session == Session::OpenboxCompositedAt2x || session == Session::KWin || session == Session::Marco) {
         const Atom cm = XInternAtom(m_display, "_NET_WM_CM_S0", False);
-        if (!eventually([&] { return XGetSelectionOwner(m_display, cm) != None; }))
-            throw std::runtime_error("xcompmgr did not start");
+        if (!eventually([&] { return XGetSelectionOwner(m_display, cm) != None; }, 20000))
+            throw std::runtime_error("the compositing manager did not start");
+        m_composited = true;
     }
+}
+
+// Each in a home of its own, made fresh, and a session bus of its own where
+// it wants one; those that start helpers (i3bar, dbus-daemon) lead a
+// process group that ends with them.
+void Desktop::startWindowManager(Session session) {
+    char dir[] = "/tmp/tivorel-e2e-wm-XXXXXX";
+    if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
+    m_home = dir;
+    const std::vector<std::string> env{
+        "DISPLAY=" + m_name, "HOME=" + m_home,       "XDG_CONFIG_HOME=",          "XDG_DATA_HOME=",
+        "XDG_CACHE_HOME=",   "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS=", "NO_AT_BRIDGE=1"};
+    std::vector<std::string> argv;
+    switch (session) {
+    case Session::KWin: argv = {"dbus-run-session", "--", "kwin_x11", "--replace"}; break;
+    case Session::Marco: argv = {"dbus-run-session", "--", "marco", "--composite", "--replace"}; break;
+    case Session::I3: {
+        // Debian's configuration, without the desktop helpers it starts;
+        // floating windows (the tests' solid ones) without a title bar.
+        std::filesystem::create_directories(m_home + "/.config/i3");
+        std::ifstream debian("/etc/i3/config");
+        std::ofstream config(m_home + "/.config/i3/config");
+        for (std::string line; std::getline(debian, line);)
+            if (line.find("exec --no-startup-id") == std::string::npos) config << line << '\n';
+        config << "default_floating_border none\n";
+        argv = {"i3"};
+        break;
+    }
+    default:
+        m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"openbox"},
+                                                      std::vector<std::string>{"DISPLAY=" + m_name}));
+        m_wmRunning = true;
+        return;
+    }
+    m_helpers.push_back(std::make_unique<Process>(argv, env, m_home + "/errors", std::string(), true));
+    m_wmRunning = true;
 }
 
 Desktop::~Desktop() {
@@ -189,9 +249,12 @@ Desktop::~Desktop() {
     m_server.reset();
     m_sway.reset();
     if (!m_iconsHome.empty()) std::filesystem::remove_all(m_iconsHome);
+    if (!m_home.empty()) std::filesystem::remove_all(m_home);
 }
 
-Rect Desktop::workArea() const { return {0, 0, kWidth, m_sway ? kHeight : kHeight - kPanel}; }
+Rect Desktop::workArea() const { return {0, 0, width(), m_sway ? height() : height() - m_bottomPanel}; }
+
+void Desktop::setDpi(int dpi) { mergeXResources({"DISPLAY=" + m_name}, "Xft.dpi: " + std::to_string(dpi) + "\n"); }
 
 void Desktop::stopServer() {
     XCloseDisplay(m_display);
@@ -264,12 +327,13 @@ void Desktop::setRootBackground(unsigned long rgb) {
 Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
     const Window w = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), rect.x, rect.y, rect.width,
                                          rect.height, 0, 0, rgb);
+    // Of a fixed size, which tiling managers (i3) leave floating.
     XSizeHints hints{};
-    hints.flags = USPosition | USSize;
+    hints.flags = USPosition | USSize | PMinSize | PMaxSize;
     hints.x = rect.x;
     hints.y = rect.y;
-    hints.width = rect.width;
-    hints.height = rect.height;
+    hints.width = hints.min_width = hints.max_width = rect.width;
+    hints.height = hints.min_height = hints.max_height = rect.height;
     XSetWMNormalHints(m_display, w, &hints);
     setProperty32(m_display, w, "_MOTIF_WM_HINTS", XInternAtom(m_display, "_MOTIF_WM_HINTS", False), {2, 0, 0, 0, 0});
     XSelectInput(m_display, w, ButtonPressMask);
@@ -292,7 +356,9 @@ Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
             }
             return eventually(placed, m_sway ? 1000 : 8000);
         }))
-        throw std::runtime_error("the solid window did not show where asked");
+        throw std::runtime_error("the solid window did not show where asked, but at " + std::to_string(rootRect(w).x) +
+                                 ", " + std::to_string(rootRect(w).y) + " (" + std::to_string(rootRect(w).width) +
+                                 " x " + std::to_string(rootRect(w).height) + ")");
     return w;
 }
 
@@ -302,6 +368,24 @@ bool Desktop::takePress(Window w) {
     bool pressed = false;
     while (XCheckWindowEvent(m_display, w, ButtonPressMask, &e)) pressed = true;
     return pressed;
+}
+
+void Desktop::focus(Window w) {
+    if (m_sway)
+        m_sway->message({"[id=" + std::to_string(w) + "]", "focus"});
+    else if (m_wmRunning)
+        xdotool({"windowactivate", std::to_string(w)});
+    else
+        XSetInputFocus(m_display, w, RevertToPointerRoot, CurrentTime);
+    XSync(m_display, False);
+    if (!eventually([&] { return focused() == w; })) throw std::runtime_error("the window did not take the focus");
+}
+
+Window Desktop::focused() const {
+    Window w = None;
+    int revert;
+    XGetInputFocus(m_display, &w, &revert);
+    return w;
 }
 
 void Desktop::showNativeWindow() {
@@ -353,7 +437,7 @@ Window Desktop::desktopWindow() const {
         XWindowAttributes a;
         const std::vector<long> types = property32(m_display, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
         return std::find(types.begin(), types.end(), desktop) != types.end() &&
-               XGetWindowAttributes(m_display, w, &a) && a.width == kWidth && a.height == kHeight &&
+               XGetWindowAttributes(m_display, w, &a) && a.width == width() && a.height == height() &&
                a.map_state == IsViewable;
     });
 }
@@ -369,6 +453,59 @@ std::vector<std::uint32_t> Desktop::grab(Rect rect) const {
             pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffff);
     XDestroyImage(image);
     return pixels;
+}
+
+void Desktop::setSettingsDpi(int dpi) {
+    const Window root = DefaultRootWindow(m_display);
+    const Atom selection = XInternAtom(m_display, "_XSETTINGS_S0", False);
+    const bool starting = m_settings == None;
+    if (starting) {
+        m_settings = XCreateSimpleWindow(m_display, root, -1, -1, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(m_display, selection, m_settings, CurrentTime);
+    }
+    // Little-endian: byte order, 3 unused, serial, one setting of type
+    // integer with its name padded to 4 bytes, its last change, its value.
+    const std::string name = "Xft/DPI";
+    std::vector<unsigned char> blob{0, 0, 0, 0};
+    const auto card = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) blob.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    card(static_cast<std::uint32_t>(++m_settingsSerial), 4);
+    card(1, 4);
+    card(0, 1);
+    card(0, 1);
+    card(static_cast<std::uint32_t>(name.size()), 2);
+    blob.insert(blob.end(), name.begin(), name.end());
+    blob.resize(blob.size() + (4 - name.size() % 4) % 4, 0);
+    card(static_cast<std::uint32_t>(m_settingsSerial), 4);
+    card(static_cast<std::uint32_t>(dpi * 1024), 4);
+    const Atom settings = XInternAtom(m_display, "_XSETTINGS_SETTINGS", False);
+    XChangeProperty(m_display, m_settings, settings, settings, 8, PropModeReplace, blob.data(),
+                    static_cast<int>(blob.size()));
+    if (starting) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = root;
+        e.xclient.message_type = XInternAtom(m_display, "MANAGER", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = static_cast<long>(selection);
+        e.xclient.data.l[2] = static_cast<long>(m_settings);
+        XSendEvent(m_display, root, False, StructureNotifyMask, &e);
+    }
+    XSync(m_display, False);
+}
+
+void Desktop::stopSettings() {
+    if (m_settings == None) return;
+    XDestroyWindow(m_display, m_settings);
+    XSync(m_display, False);
+    m_settings = None;
+}
+
+void Desktop::saveScreenshot(const std::string& path) const {
+    Process import({"import", "-window", "root", path}, {"DISPLAY=" + m_name});
+    if (import.waitExit(20000) != 0) throw std::runtime_error("import could not take a screenshot");
 }
 
 void Desktop::movePointer(int x, int y) const {
@@ -394,6 +531,19 @@ void Desktop::releaseButton() const {
 
 void Desktop::click() const {
     pressButton();
+    releaseButton();
+}
+
+void Desktop::instantClick() const {
+    if (m_sway)
+        click();  // one message each to sway's own pointer, back to back
+    else
+        xdotool({"click", "1"});
+}
+
+void Desktop::personsClick() const {
+    pressButton();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     releaseButton();
 }
 

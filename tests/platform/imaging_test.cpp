@@ -347,7 +347,7 @@ protected:
         ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &input, nullptr), Gdiplus::Ok);
     }
     void TearDown() override {
-        platform::setBitmapScale(1);
+        platform::screenChanged(1);
         Gdiplus::GdiplusShutdown(m_token);
         DesktopTest::TearDown();
     }

@@ -56,8 +56,15 @@ void snap_to_device(cairo_t* cr, double& x, double& y);
 void device_rectangle(cairo_t* cr, double x, double y, double w, double h);
 
 // The densities the pictures are drawn at besides 1x, each written beside
-// the 1x picture under scaled_name().
+// the 1x picture under scaled_name(). Every picture is drawn at 2x; at the
+// common fractional scales the program draws the 2x rabbits and flakes down
+// (the flakes are scaled and turned at run time anyway, and the rabbits' soft
+// shapes come out all but equal), while the panel is drawn at each of them
+// too: drawn down, its strip's edge and its icons' straight walls fall
+// between device pixels and blur, and the panel costs little to carry.
+// (`--target art-scales` measures both ways.)
 constexpr double denser_scales[] = {2};
+constexpr double panel_scales[] = {1.25, 1.5, 1.75};
 // "Rabbit01.png" at 2 is "Rabbit01@2x.png", at 1.5 "Rabbit01@1.5x.png".
 std::string scaled_name(const std::string& name, double density);
 
@@ -68,7 +75,7 @@ struct Picture {
 };
 
 // The pictures the program loads, at a pixel density (1 for the pictures it
-// names, 2 for their "@2x" drawings).
+// names, more for the denser drawings beside them).
 Surface draw_panel(double density);
 constexpr int rabbit_frames = 10;
 Surface draw_rabbits(int frame, double density);     // frame 1..rabbit_frames

@@ -9,8 +9,8 @@ namespace art {
 int device_size(int size, double density) { return static_cast<int>(std::lround(size * density)); }
 
 Surface new_image(int width, int height, double density) {
-    Surface image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device_size(width, density),
-                                             device_size(height, density)));
+    Surface image(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, device_size(width, density), device_size(height, density)));
     cairo_surface_set_device_scale(image.get(), density, density);
     return image;
 }
@@ -68,10 +68,13 @@ double density_of(cairo_t* cr) {
     return y;
 }
 
+// Cairo's "device" space here stops short of the surface's device scale, so
+// the pixel grid there lies at steps of 1 / density.
 void snap_to_device(cairo_t* cr, double& x, double& y) {
+    const double density = density_of(cr);
     cairo_user_to_device(cr, &x, &y);
-    x = std::round(x);
-    y = std::round(y);
+    x = std::round(x * density) / density;
+    y = std::round(y * density) / density;
     cairo_device_to_user(cr, &x, &y);
 }
 

@@ -1,6 +1,7 @@
 // tivorel_art RES_DIR PREVIEW_DIR
 // Draws every picture the program uses into RES_DIR, each at 1x under the
-// name the program loads and at the denser scales beside it ("back@2x.png"),
+// name the program loads and at denser scales beside it ("back@2x.png",
+// "back@1.5x.png"),
 // and a contact sheet and an animated GIF of the rabbit loop into
 // PREVIEW_DIR for people to check.
 
@@ -27,9 +28,7 @@ std::vector<art::Picture> embedded_pictures(double density) {
     pictures.push_back({"back.png", draw_panel(density)});
     for (int n = 1; n <= rabbit_frames; ++n) pictures.push_back({numbered("Rabbit", n), draw_rabbits(n, density)});
     for (int n = 1; n <= 12; ++n) {
-        Surface flake = n == 3   ? draw_glow(36, density)
-                        : n == 4 ? draw_glow(26, density)
-                                 : draw_snowflake(n, density);
+        Surface flake = n == 3 ? draw_glow(36, density) : n == 4 ? draw_glow(26, density) : draw_snowflake(n, density);
         pictures.push_back({numbered("Snow", n), std::move(flake)});
     }
     return pictures;
@@ -59,6 +58,8 @@ int main(int argc, char** argv) {
         for (double density : denser_scales)
             for (const Picture& p : embedded_pictures(density))
                 write_png(p.image, (res / scaled_name(p.name, density)).string());
+        for (double density : panel_scales)
+            write_png(draw_panel(density), (res / scaled_name("back.png", density)).string());
 
         write_contact_sheet(pictures, (preview / "contact-sheet.png").string());
         write_rabbit_gif(std::span(pictures).subspan(1, rabbit_frames), (preview / "rabbits.gif").string());

@@ -204,9 +204,7 @@ void layer(cairo_t* cr, const Flake& f, double grow, Rgb colour, double alpha) {
 
 // The middle of the picture's device pixels, in user space: where the
 // picture turns about.
-double centre(const Surface& image, double density) {
-    return cairo_image_surface_get_width(image.get()) / density / 2;
-}
+double centre(const Surface& image, double density) { return cairo_image_surface_get_width(image.get()) / density / 2; }
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 """Moves and presses mutter's pointer as a user's mouse would, through
 mutter's RemoteDesktop D-Bus API: a headless mutter has no input devices.
 
-    mutter_pointer.py NODE_FILE FIFO WIDTH HEIGHT
+    mutter_pointer.py [--scale=S] NODE_FILE FIFO WIDTH HEIGHT
 
 Takes lines on FIFO: `move X Y` (pixels of the WIDTH x HEIGHT monitor),
 `down`, `up` (the left button). After each it prints how many it has done.
@@ -10,6 +10,8 @@ RemoteDesktop moves the pointer only within a screen cast of its session:
 the monitor is recorded, without the cursor, and the PipeWire node of that
 stream is written to NODE_FILE, for screenshots. Positions are given in the
 monitor's own pixels; one off the monitor stands for its nearest edge.
+With --scale, the monitor's scale: mutter moves the pointer S monitor
+pixels for each pixel of relative motion, as it does a mouse's.
 """
 import os
 import sys
@@ -20,8 +22,12 @@ from gi.repository import GLib
 
 BTN_LEFT = 0x110  # linux/input-event-codes.h
 
-node_file, fifo = sys.argv[1], sys.argv[2]
-width, height = int(sys.argv[3]), int(sys.argv[4])
+args = sys.argv[1:]
+scale = 1.0
+if args[0].startswith('--scale='):
+    scale = float(args.pop(0)[len('--scale='):])
+node_file, fifo = args[0], args[1]
+width, height = int(args[2]), int(args[3])
 dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
 bus = dbus.SessionBus()
 
@@ -73,7 +79,7 @@ def perform(line):
         if at is None:
             session.NotifyPointerMotionAbsolute(stream, *to)
         else:
-            session.NotifyPointerMotionRelative(to[0] - at[0], to[1] - at[1])
+            session.NotifyPointerMotionRelative((to[0] - at[0]) / scale, (to[1] - at[1]) / scale)
         at = to
     elif words[0] in ('down', 'up'):
         session.NotifyPointerButton(BTN_LEFT, words[0] == 'down')
