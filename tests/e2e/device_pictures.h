@@ -1,8 +1,8 @@
 #pragma once
 // Measures of screenshots at an output's device pixels, for the sessions
 // at a scale: where a logical part of the output lies, the box a set of
-// colours fills, how blocky a picture is, and how closely it matches a
-// reference drawn from the art.
+// colours fills, and how closely a picture matches a reference drawn from
+// the art (how blocky it is: uniform_blocks.h).
 #include <cairo.h>
 
 #include <algorithm>
@@ -40,24 +40,6 @@ inline Rect boxOf(const std::vector<std::uint32_t>& pixels, int width, const std
     }
     if (top < 0) return {0, 0, 0, 0};
     return {left, top, right - left + 1, bottom - top + 1};
-}
-
-// Of the 2 x 2 blocks of `pixels` (rows of `width`, blocks from the top-left
-// pixel) that have no `background` pixel, the share whose four pixels are
-// one colour: 1 for a picture doubled by nearest neighbour, far less for one
-// drawn at twice the pixels. -1 when no block is free of the background.
-inline double uniformBlockShare(const std::vector<std::uint32_t>& pixels, int width, std::uint32_t background) {
-    const int height = width > 0 ? static_cast<int>(pixels.size()) / width : 0;
-    int blocks = 0, uniform = 0;
-    for (int y = 0; y + 1 < height; y += 2)
-        for (int x = 0; x + 1 < width; x += 2) {
-            const std::uint32_t a = pixels[y * width + x], b = pixels[y * width + x + 1],
-                                c = pixels[(y + 1) * width + x], d = pixels[(y + 1) * width + x + 1];
-            if (a == background || b == background || c == background || d == background) continue;
-            ++blocks;
-            uniform += a == b && a == c && a == d;
-        }
-    return blocks ? static_cast<double>(uniform) / blocks : -1;
 }
 
 // A PNG of the art as it shows over `background`, each of its pixels

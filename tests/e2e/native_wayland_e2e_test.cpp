@@ -28,6 +28,7 @@
 #include "program.h"
 #include "sway.h"
 #include "tivorel_site_url.h"
+#include "uniform_blocks.h"
 
 namespace e2e {
 namespace {
@@ -177,10 +178,10 @@ protected:
     void expectRabbitsDrawnAtTheDevicesPixels() {
         const Rect rabbits{home().x + 20, home().y + 60, 370, 180};
         const int width = device(rabbits).width;
-        double share = -1;
+        double share = 1;
         EXPECT_TRUE(eventually([&] {
-            share = uniformBlockShare(grab(rabbits), width, kGreen);
-            return share >= 0 && share < 0.5;
+            share = uniformBlocks(grab(rabbits), width, kGreen).share();
+            return share < 0.5;
         })) << "uniform 2 x 2 blocks over the rabbits: " << share;
     }
     // Hovered, the panel fills the mascot's box: `mascot` in device pixels,
