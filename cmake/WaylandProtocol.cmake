@@ -14,3 +14,13 @@ function(wayland_protocol target xml)
     target_sources(${target} PRIVATE ${header} ${code})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# The server's header alone: the interfaces' code is the client's (see
+# above), linked in with the backend.
+function(wayland_server_protocol target xml)
+    get_filename_component(name ${xml} NAME_WE)
+    set(header ${CMAKE_CURRENT_BINARY_DIR}/${name}-server-protocol.h)
+    add_custom_command(OUTPUT ${header} COMMAND ${WAYLAND_SCANNER} server-header ${xml} ${header} DEPENDS ${xml} VERBATIM)
+    target_sources(${target} PRIVATE ${header})
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

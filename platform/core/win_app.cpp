@@ -1,6 +1,10 @@
 // The application object, its message loop and the framework's entry.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "core/backend.h"
@@ -11,6 +15,27 @@
 
 namespace {
 CWinApp* g_app = nullptr;
+
+constexpr const char* kOutOfMemory = "tivorel: out of memory\n";
+
+// What keeps memory only to save work (the draw memo, the pools) does
+// without it when there is none; anything else that cannot get memory
+// ends the program with one line. Where the exception cannot reach the
+// loop's edge (a destructor, a function that throws nothing), this says it
+// instead of an abort's report.
+[[noreturn]] void onTerminate() {
+    if (std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc&) {
+            (void)!write(STDERR_FILENO, kOutOfMemory, std::char_traits<char>::length(kOutOfMemory));
+            _exit(EXIT_FAILURE);
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
@@ -73,6 +98,7 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
 }
 
 int AfxWinMain() {
+    std::set_terminate(onTerminate);
     std::string message;
     switch (platform::openDesktop(message)) {
     case platform::Backend::OpenResult::opened: break;
@@ -97,11 +123,17 @@ int AfxWinMain() {
     if (app->m_pszAppName == nullptr) app->m_pszAppName = L"tivorel";
 
     int code;
-    if (!app->InitInstance()) {
-        if (app->m_pMainWnd != nullptr) app->m_pMainWnd->DestroyWindow();
-        code = app->ExitInstance();
-    } else {
-        code = app->Run();
+    try {
+        if (!app->InitInstance()) {
+            if (app->m_pMainWnd != nullptr) app->m_pMainWnd->DestroyWindow();
+            code = app->ExitInstance();
+        } else {
+            code = app->Run();
+        }
+    } catch (const std::bad_alloc&) {
+        // The windows whose objects lived in the frames left are gone with them.
+        std::fputs(kOutOfMemory, stderr);
+        code = EXIT_FAILURE;
     }
     backend.close();
     return code;

@@ -35,16 +35,20 @@ Backend::OpenResult openDesktop(std::string& message) {
     }
     // libwayland falls back to "wayland-0" when the variable is unset; an X
     // session with a stray compositor socket must still get X11.
+    // When X11 fails too, the user hears why each did: a Wayland session
+    // with a broken environment must not read as a missing X display.
     const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    std::string why;
     if (waylandDisplay && *waylandDisplay) {
-        std::string why;  // not the user's concern: X11 is tried next
         const Backend::OpenResult result = openChosen(g_wayland, why);
         if (result != Backend::OpenResult::failed) {
             message = why;
             return result;
         }
     }
-    return openChosen(g_x11, message);
+    const Backend::OpenResult result = openChosen(g_x11, message);
+    if (result == Backend::OpenResult::failed && !why.empty()) message = why + "; " + message;
+    return result;
 }
 
 Backend& backend() { return *g_chosen; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <new>
 
 #include "imaging/copy_pixels.h"
 #include "imaging/fingerprint.h"
@@ -178,7 +179,11 @@ std::optional<DrawMemo::Box> DrawMemo::remember(const DrawKey& key, cairo_surfac
             return std::pair(first, last);
         };
         for (int y = top; y < bottom; y++) kept += 1 + span(y).second - span(y).first;
-        result.rows.reserve(kept);
+        try {
+            result.rows.reserve(kept);
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;  // not kept: the caller has the result drawn, and uses it
+        }
         for (int y = top; y < bottom; y++) {
             const auto [first, last] = span(y);
             result.rows.push_back(static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(last - first));
@@ -201,8 +206,19 @@ std::optional<DrawMemo::Box> DrawMemo::remember(const DrawKey& key, cairo_surfac
         m_index.erase(oldest->key);
         m_entries.erase(oldest);
     }
-    m_entries.push_front(std::move(result));
-    m_index.emplace(key, m_entries.begin());
+    // Without memory for its nodes it is not kept either; what was dropped
+    // to make room stays dropped.
+    try {
+        m_entries.push_front(std::move(result));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    try {
+        m_index.emplace(key, m_entries.begin());
+    } catch (const std::bad_alloc&) {
+        m_entries.pop_front();
+        return std::nullopt;
+    }
     m_bytes += size;
     return m_entries.front().box();
 }

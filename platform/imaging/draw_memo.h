@@ -93,7 +93,8 @@ public:
     // surface of the key's size; false when there is none.
     bool recall(const DrawKey& key, cairo_surface_t* target);
     // Keeps what `target` holds after `key` was drawn on it while blank;
-    // gives it as find() would, or nothing when it is not kept.
+    // gives it as find() would, or nothing when it is not kept (too large,
+    // or no memory for it).
     std::optional<Box> remember(const DrawKey& key, cairo_surface_t* target);
     // Whether a result of `width` x `height` pixels could be kept at all.
     bool mayKeep(int width, int height) const;

@@ -1,5 +1,7 @@
 #include "imaging/spare_sections.h"
 
+#include <new>
+
 namespace platform {
 
 SpareSections& SpareSections::instance() {
@@ -28,7 +30,11 @@ void SpareSections::keep(std::unique_ptr<DibSection> dib) {
         bytes -= (*it)->bytes();
         it = m_spares.erase(it);
     }
-    m_spares.push_back(std::move(dib));
+    try {
+        m_spares.push_back(std::move(dib));
+    } catch (const std::bad_alloc&) {
+        // Not kept: the section is freed, and the next of its size is made anew.
+    }
 }
 
 void SpareSections::clear() { m_spares.clear(); }

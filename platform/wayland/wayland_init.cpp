@@ -2,11 +2,13 @@
 // bind, one copy per session, losing the compositor, and the clock.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,15 @@ const wl_registry_listener kRegistry{onGlobal, onGlobalRemove};
 std::string displayName() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     return name && *name ? name : "wayland-0";
+}
+
+// Where libwayland looks for that socket: the name itself when it is a
+// path, else the name in the user's runtime directory; "" without one.
+std::string socketPath() {
+    const std::string name = displayName();
+    if (name.front() == '/') return name;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime ? std::string(runtime) + "/" + name : "";
 }
 
 }  // namespace
@@ -89,16 +100,23 @@ void WaylandBackend::onGlobal(wl_registry* registry, std::uint32_t name, const c
 }
 
 Backend::OpenResult WaylandBackend::open(std::string& error) {
-    // libwayland looks for a socket named without a path in the runtime
-    // directory, and complains on stderr itself when there is none.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (displayName().front() != '/' && !(runtime && *runtime)) {
-        error = "cannot connect to the Wayland compositor \"" + displayName() + "\": XDG_RUNTIME_DIR is not set";
+    // libwayland complains on stderr itself when it has no address to
+    // connect to (no runtime directory, a path too long for a socket's
+    // address): those are told here instead, in the program's one line.
+    const std::string cannot = "cannot connect to the Wayland compositor \"" + displayName() + "\": ";
+    const std::string path = socketPath();
+    if (path.empty()) {
+        error = cannot + "XDG_RUNTIME_DIR is not set";
+        return OpenResult::failed;
+    }
+    if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
+        error = cannot + "the socket's path is longer than " + std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) +
+                " bytes";
         return OpenResult::failed;
     }
     m_display = wl_display_connect(nullptr);
     if (!m_display) {
-        error = "cannot connect to the Wayland compositor \"" + displayName() + "\"";
+        error = cannot + path + ": " + std::strerror(errno);  // from connect(): no socket, nobody listening
         return OpenResult::failed;
     }
     m_registry = wl_display_get_registry(m_display);
@@ -107,7 +125,7 @@ Backend::OpenResult WaylandBackend::open(std::string& error) {
     const char* missing = !m_compositor  ? "wl_compositor 4"
                           : !m_shm       ? "wl_shm"
                           : !m_layerShell ? "the layer-shell (zwlr_layer_shell_v1)"
-                          : m_outputs.empty() ? "an output"
+                          : m_outputs.empty() ? "output"
                                               : nullptr;
     if (missing) {
         error = "the Wayland compositor \"" + displayName() + "\" offers no " + missing;
@@ -217,10 +235,13 @@ void WaylandBackend::close() {
 }
 
 // A protocol error is ours and a lost connection the compositor's; either
-// way nothing more can be shown.
+// way nothing more can be shown. libwayland ends the connection too when it
+// has no memory for an event: that is told as such.
 void WaylandBackend::dispatchOrExit(int result) {
     if (result >= 0) return;
-    std::fputs("tivorel: lost the connection to the Wayland compositor\n", stderr);
+    std::fputs(wl_display_get_error(m_display) == ENOMEM ? "tivorel: out of memory\n"
+                                                          : "tivorel: lost the connection to the Wayland compositor\n",
+               stderr);
     _exit(1);
 }
 

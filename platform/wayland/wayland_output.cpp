@@ -26,9 +26,10 @@ const zwlr_layer_surface_v1_listener kProbeListener{
 
 }  // namespace
 
-wl_output* WaylandBackend::chosenOutput() const { return m_outputs.front().output; }
+wl_output* WaylandBackend::chosenOutput() const { return m_outputs.empty() ? nullptr : m_outputs.front().output; }
 
 void WaylandBackend::makeProbes() {
+    if (!chosenOutput()) return;
     for (auto [probe, zone] : {std::pair{&m_full, -1}, std::pair{&m_free, 0}}) {
         probe->surface = wl_compositor_create_surface(m_compositor);
         probe->layer = zwlr_layer_shell_v1_get_layer_surface(m_layerShell, probe->surface, chosenOutput(),
@@ -92,15 +93,24 @@ void WaylandBackend::onGlobalRemove(std::uint32_t name) {
 }
 
 // Our windows and probes move to the output that is now first: they cannot
-// stay on one that has gone. With none left, nothing shows until one comes.
+// stay on one that has gone. With none left (a laptop's lid closed, the one
+// monitor off), nothing shows and the core hears of no change: its windows
+// keep their sizes, margins and newest frames. On the next output they show
+// again at once, each at its margins as on a new mode of the output: the
+// rabbits in its corner. The core hears of their places, then of the change.
 void WaylandBackend::moveToNewOutput() {
     m_outputMoved = false;
-    if (m_outputs.empty()) return;
     for (WindowRecord* record : allWindows()) dropRole(part(*record));
     freeProbes();
+    if (m_outputs.empty()) return;
     m_full.size = m_free.size = {0, 0};
     makeProbes();
     measureOutput();
+    for (WindowRecord* record : allWindows()) {
+        WaylandWindow& w = part(*record);
+        if (!record->tooltip) input::windowMoved(record->hwnd, placeOf(w, w.margin));
+        if (w.shown) makeRole(w);
+    }
     input::displayChanged();
 }
 

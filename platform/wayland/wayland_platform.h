@@ -153,6 +153,10 @@ struct WaylandWindow final : BackendWindow {
 
     std::vector<Buffer> buffers;  // at most kMostBuffers, never moved once made
     int pending = -1;        // the buffer holding a frame not yet committed, or -1
+    int newest = -1;         // the buffer holding the newest frame, or -1
+    // Presented since it was made or last hidden: it has a role whenever
+    // there is an output to show it on.
+    bool shown = false;
     DrawnArea committed{false, {}, false, {}};  // where the frame the compositor has was drawn on
     wl_callback* frame = nullptr;  // asked with the last commit: until done, frames wait
     bool takesInput = false;       // its input region follows its visible pixels
@@ -244,7 +248,7 @@ private:
     void makeProbes();
     void freeProbes();
     void measureOutput();  // until both probes know their size
-    wl_output* chosenOutput() const;
+    wl_output* chosenOutput() const;  // null while there is none
     void moveToNewOutput();
 
     // wayland_scale.cpp
@@ -283,7 +287,7 @@ private:
     zwp_relative_pointer_v1* m_relativePointer = nullptr;
     wp_viewporter* m_viewporter = nullptr;
     wp_fractional_scale_manager_v1* m_fractionalScales = nullptr;
-    std::vector<Output> m_outputs;  // the first is the one we show on
+    std::vector<Output> m_outputs;  // the first is the one we show on; may be empty
     Probe m_full{this};             // exclusive zone -1: the whole output
     Probe m_free{this};             // exclusive zone 0: what panels leave free
     bool m_outputMoved = false;     // ours went: the windows must move to the next

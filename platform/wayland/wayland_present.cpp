@@ -111,6 +111,7 @@ void WaylandBackend::freeBuffers(WaylandWindow& w) {
     }
     w.buffers.clear();
     w.pending = -1;
+    w.newest = -1;
 }
 
 // Our ARGB32 is premultiplied, in the byte order of WL_SHM_FORMAT_ARGB8888.
@@ -137,7 +138,8 @@ void WaylandBackend::present(WindowRecord& record, const SurfaceView& surface, c
     const int index = w.pending >= 0 ? w.pending : freeBuffer(w);
     if (index < 0) return;  // no memory, or the compositor holds them all: the next present catches up
     catchUp(w.buffers[index], w.bufferWidth, w.bufferHeight, surface, drawn);
-    w.pending = index;
+    w.pending = w.newest = index;
+    w.shown = true;
 
     // Clicks on the mascot's transparent pixels go to what lies below.
     if (w.takesInput) {
@@ -150,7 +152,7 @@ void WaylandBackend::present(WindowRecord& record, const SurfaceView& surface, c
     }
 
     if (!w.layer)
-        makeRole(w);  // the frame goes once the compositor has configured the role
+        makeRole(w);  // the frame goes once the compositor has configured the role (with an output)
     else
         commitPending(w);
     wl_display_flush(m_display);

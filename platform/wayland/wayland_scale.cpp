@@ -165,6 +165,7 @@ double WaylandBackend::chosenScale() {
 // The cursor follows too: its theme is drawn for each scale.
 void WaylandBackend::followScale() {
     m_scaleStale = false;
+    if (m_outputs.empty()) return;  // nothing shows: the scale stays until an output comes
     const double scale = chosenScale();
     if (scale == m_scale) return;
     m_scale = scale;

@@ -74,8 +74,11 @@ void WaylandBackend::destroyWindow(WindowRecord& record) {
 
 // The role that shows the surface, with its layer, anchors and input. The
 // compositor answers the first commit, which carries no buffer, with a
-// configure; buffers may go only after it (see onConfigure).
+// configure; buffers may go only after it (see onConfigure). With no output
+// there is none: the frame waits, and the next output brings the role
+// (see moveToNewOutput).
 void WaylandBackend::makeRole(WaylandWindow& w) {
+    if (!chosenOutput()) return;
     struct Role {
         std::uint32_t layer;
         std::uint32_t anchors;
@@ -116,8 +119,10 @@ void WaylandBackend::dropRole(WaylandWindow& w) {
     w.frame = nullptr;
     freeSurface(w);
     makeSurface(w);
-    // The compositor reads none of them any more; what they hold stays known.
+    // The compositor reads none of them any more; what they hold stays known,
+    // and the newest frame goes again with the next role.
     for (Buffer& b : w.buffers) b.busy = false;
+    if (w.pending < 0) w.pending = w.newest;
     w.committed = DrawnArea{false, {}, false, {}};
     w.inputSet.clear();
 }
@@ -129,7 +134,7 @@ void WaylandBackend::onConfigure(WaylandWindow& w, std::uint32_t serial) {
 }
 
 // The compositor will not show this role again (its output went): the next
-// present makes a new one.
+// present makes a new one, if an output is left.
 void WaylandBackend::onClosed(WaylandWindow& w) { dropRole(w); }
 
 POINT WaylandBackend::placeOf(const WaylandWindow& w, POINT margin) const {
@@ -190,6 +195,7 @@ void WaylandBackend::onMoveDone(WaylandWindow& w) {
 }
 
 void WaylandBackend::hideWindow(WindowRecord& record) {
+    part(record).shown = false;
     dropRole(part(record));
     wl_display_flush(m_display);
 }

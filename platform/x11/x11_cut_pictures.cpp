@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "imaging/copy_pixels.h"
 #include "x11/x11_platform.h"
@@ -31,6 +32,15 @@ const CutPicture* CutPictures::get(const PlacedPicture& picture) {
         return &found->second->picture;
     }
     ++m_misses;
+    // Without memory for its cut, a picture is not shown this time.
+    try {
+        return cut(picture);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+const CutPicture* CutPictures::cut(const PlacedPicture& picture) {
     std::vector<std::uint32_t> pixels = placedPixels(picture);
     if (pixels.empty()) return nullptr;
     const int width = picture.rect.right - picture.rect.left;
@@ -53,7 +63,12 @@ const CutPicture* CutPictures::get(const PlacedPicture& picture) {
     made.bytes = bytesOf(made);
 
     m_entries.push_front({picture.contents, std::move(made), m_update});
-    m_index[picture.contents] = m_entries.begin();
+    try {
+        m_index[picture.contents] = m_entries.begin();
+    } catch (const std::bad_alloc&) {
+        m_entries.pop_front();  // kept in the index, or not at all
+        throw;
+    }
     m_bytes += m_entries.front().picture.bytes;
     while (m_bytes > m_budget && m_entries.back().update != m_update) drop(std::prev(m_entries.end()));
     return &m_entries.front().picture;

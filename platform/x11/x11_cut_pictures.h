@@ -51,6 +51,7 @@ public:
     std::uint64_t misses() const { return m_misses; }
 
 private:
+    const CutPicture* cut(const PlacedPicture& picture);  // made and kept; throws without memory
     struct Entry {
         std::uint64_t contents;
         CutPicture picture;

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -18,8 +19,10 @@
 namespace platform::x11 {
 namespace {
 
+// Xlib ends the connection too when it has no memory for a request or a
+// reply: that is told as such.
 int onIoError(Display*) {
-    std::fputs("tivorel: lost the connection to the X server\n", stderr);
+    std::fputs(errno == ENOMEM ? "tivorel: out of memory\n" : "tivorel: lost the connection to the X server\n", stderr);
     _exit(1);
 }
 

@@ -61,7 +61,7 @@ struct X11Window final : BackendWindow {
     bool overrideRedirect;
     bool reparented = false;       // a window manager put it into a frame
     POINT position;                // root coordinates: last requested or reported
-    unsigned long moveSerial = 0;  // request number of our last XMoveWindow
+    unsigned long moveSerial = 0;  // request number of our last move
     int width;
     int height;
     bool mapped = false;
@@ -256,6 +256,7 @@ private:
     WindowRecord* recordOf(Window id);  // our window with this id, or null
     void setTitle(Window id, const std::string& utf8);
     void setPositionHints(const X11Window& w);
+    void placeAtScale(WindowRecord& record);
     void raiseOurWindows();
     bool wmSupports(Atom hint);
     void sendToWindowManager(Window about, Atom message, const std::array<long, 5>& data);

@@ -60,8 +60,8 @@ void X11Backend::watchSettingsOwner() {
 }
 
 // A new scale: each window goes to its place at it (see placeAfterScale) on
-// the root. Then the core hears of a new screen, and the windows redraw at
-// the new scale.
+// the root, at its size at that scale (see placeAtScale). Then the core
+// hears of a new screen, and the windows redraw at the new scale.
 void X11Backend::followScale() {
     const double scale = readScale();
     if (scale == m_scale) return;
@@ -71,7 +71,7 @@ void X11Backend::followScale() {
     for (WindowRecord* record : allWindows()) {
         if (record->tooltip) continue;  // placed each time it shows
         input::windowMoved(record->hwnd, placeAfterScale(record->rect, before, after));
-        moveWindow(*record);
+        placeAtScale(*record);
     }
     input::displayChanged();
 }

@@ -197,6 +197,31 @@ void X11Backend::moveWindow(WindowRecord& record) {
     XFlush(m_display);
 }
 
+// The window's new place at a new scale, with the size it has at that
+// scale. A window manager keeps a managed window on the screen (marco and
+// kwin_x11 pull it back in): the place in the corner for the smaller size,
+// asked with the larger size still on, would be pulled back up and left, and
+// the rabbits would leave their corner. So the place and the size go in one
+// request, after the size hints that let the manager take the new size.
+// Unmanaged windows go where they ask and keep their size until they redraw
+// (the snow's changes with the screen's size in program pixels).
+void X11Backend::placeAtScale(WindowRecord& record) {
+    X11Window& w = part(record);
+    if (w.overrideRedirect) {
+        moveWindow(record);
+        return;
+    }
+    leaveDesktop(w);
+    w.position = toRoot({record.rect.left, record.rect.top});
+    w.width = std::max(deviceSize(record.rect.right - record.rect.left, m_scale), 1);
+    w.height = std::max(deviceSize(record.rect.bottom - record.rect.top, m_scale), 1) + w.spareRows;
+    setPositionHints(w);
+    w.moveSerial = NextRequest(m_display);
+    XMoveResizeWindow(m_display, w.id, w.position.x, w.position.y, w.width, w.height);
+    clearSpareRows(w);
+    XFlush(m_display);
+}
+
 void X11Backend::hideWindow(WindowRecord& record) {
     X11Window& w = part(record);
     if (!w.mapped) return;

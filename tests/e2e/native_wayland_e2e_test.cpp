@@ -47,7 +47,8 @@ constexpr int kMascotHeight = 240;
 const std::vector<std::uint32_t> kHoverPanel{0x006a00, 0x008c00};
 
 // Debian 12's sway 1.7 and KWin 5.27; Debian 13's sway 1.10 and KWin 6.3.
-enum class Native { Sway, KWin, SwayTrixie, KWinTrixie };
+// SwayNested: Debian 12's sway in a window of another.
+enum class Native { Sway, KWin, SwayTrixie, KWinTrixie, SwayNested };
 
 // A compositor, and its output's scale: 1 on 1920 x 1080, any other on
 // 3840 x 2160 device pixels.
@@ -59,7 +60,7 @@ struct Session {
 void PrintTo(const Session& session, std::ostream* os) { *os << session.name; }
 
 bool fromTrixie(Native kind) { return kind == Native::SwayTrixie || kind == Native::KWinTrixie; }
-bool isSway(Native kind) { return kind == Native::Sway || kind == Native::SwayTrixie; }
+bool isSway(Native kind) { return kind == Native::Sway || kind == Native::SwayTrixie || kind == Native::SwayNested; }
 
 std::string trixieRoot() {
     const char* root = std::getenv("TIVOREL_TRIXIE_ROOT");
@@ -69,7 +70,9 @@ std::string trixieRoot() {
 std::unique_ptr<Compositor> startCompositor(const Session& session) {
     const std::string root = fromTrixie(session.kind) ? trixieRoot() : "";
     const int width = session.scale == 1 ? kWidth : 3840, height = session.scale == 1 ? kHeight : 2160;
-    if (isSway(session.kind)) return std::make_unique<Sway>(width, height, Sway::XWayland::off, root, session.scale);
+    const Sway::Output output = session.kind == Native::SwayNested ? Sway::Output::nested : Sway::Output::headless;
+    if (isSway(session.kind))
+        return std::make_unique<Sway>(width, height, Sway::XWayland::off, root, output, session.scale);
     return std::make_unique<KWin>(width, height, root, session.scale);
 }
 
@@ -423,6 +426,42 @@ INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeOnWayland,
                                            Session{Native::SwayTrixie, 1.5, "SwayTrixieAt1_5"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With no output left (a laptop's lid closed, the one monitor off), the
+// program waits, silent; the next output shows it as a new mode of its
+// output would: the snow over it, and the rabbits in its corner (the panel
+// went with the old output). On sway whose output can go: a nested one's
+// window closed, or Debian 13's headless output unplugged.
+class TivorelNativeLosingItsOutput : public TivorelNativeOnWayland {};
+
+TEST_P(TivorelNativeLosingItsOutput, WaitsWithNoOutputAndShowsOnTheNextOneAsBefore) {
+    auto& sway = dynamic_cast<Sway&>(*compositor);
+    sway.unplugOutput();
+    eventually([] { return false; }, 2000);  // many a tick with nowhere to show
+    ASSERT_EQ(program->process().waitExit(0), -1) << program->errors();
+
+    sway.message({"create_output"});
+    const Rect home{kWidth - 400, kHeight - 240, 400, 240};
+    EXPECT_TRUE(eventually([&] { return !clickReaches(*before, rabbitPoint(home)); }, 6000))
+        << "no rabbit in the new output's corner";
+    expectMascotAt(home, *before);
+    hoverAt(rabbitPoint(home), home);
+    moveTo(icon(kHomeIconX, home));
+    click();
+    EXPECT_TRUE(eventually([&] { return program->openedUrls().size() == 1; })) << "no icon on the new output";
+    moveTo({100, 100});
+    EXPECT_TRUE(eventually([&] { return greenShare({0, 0, kWidth, 300}) < 0.999; })) << "no snow";
+    EXPECT_TRUE(eventually([&] {
+        const double share = greenShare(home);
+        return share > 0.3 && share < 0.95;
+    })) << "green share on the mascot " << greenShare(home);
+    EXPECT_EQ(program->errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, TivorelNativeLosingItsOutput,
+                         ::testing::Values(Session{Native::SwayNested, 1, "SwayNested"},
+                                           Session{Native::SwayTrixie, 1, "SwayTrixie"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // How the program chooses its desktop, and ends when it cannot show.
 class TivorelChoosingItsDesktop : public ::testing::Test {
 protected:
@@ -442,14 +481,16 @@ TEST_F(TivorelChoosingItsDesktop, AForcedOrUnknownBackendThatCannotOpenSaysWhyAn
     };
     const Case cases[] = {
         {{"TIVOREL_BACKEND=wayland", "WAYLAND_DISPLAY=tivorel-nowhere", "XDG_RUNTIME_DIR=/tmp"},
-         "tivorel: cannot connect to the Wayland compositor \"tivorel-nowhere\"\n"},
+         "tivorel: cannot connect to the Wayland compositor \"tivorel-nowhere\": /tmp/tivorel-nowhere: No such file "
+         "or directory\n"},
         {{"TIVOREL_BACKEND=wayland", "WAYLAND_DISPLAY=wayland-0", "XDG_RUNTIME_DIR="},
          "tivorel: cannot connect to the Wayland compositor \"wayland-0\": XDG_RUNTIME_DIR is not set\n"},
         {{"TIVOREL_BACKEND=x11", "DISPLAY="}, "tivorel: cannot open display \"(unset)\"\n"},
         {{"TIVOREL_BACKEND=gtk"}, "tivorel: TIVOREL_BACKEND must be \"x11\" or \"wayland\", not \"gtk\"\n"},
-        // No compositor where WAYLAND_DISPLAY points: X11 is tried.
+        // No compositor where WAYLAND_DISPLAY points: X11 is tried, and both are told.
         {{"WAYLAND_DISPLAY=tivorel-nowhere", "XDG_RUNTIME_DIR=/tmp", "DISPLAY="},
-         "tivorel: cannot open display \"(unset)\"\n"},
+         "tivorel: cannot connect to the Wayland compositor \"tivorel-nowhere\": /tmp/tivorel-nowhere: No such file "
+         "or directory; cannot open display \"(unset)\"\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.env), std::make_pair(1, c.message)) << c.env[0];
 }

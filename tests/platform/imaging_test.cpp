@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "core/window_table.h"
 #include "demo_window.h"
 #include "desktop_test.h"
+#include "heap_blocks.h"
 #include "platform/gdiplus.h"
 #include "platform/win32.h"
 
@@ -1185,6 +1187,39 @@ TEST(DrawMemo, RecallsWhatItKeptAndDropsTheLeastRecentlyUsed) {
     }
     cairo_surface_destroy(full);
     cairo_surface_destroy(target);
+    cairo_surface_destroy(drawn);
+}
+
+// Without memory for a result's rows or for its nodes the memo keeps
+// nothing and stays as it was: it still finds what it had, and keeps the
+// result once memory is there again.
+TEST(DrawMemo, WithoutMemoryKeepsNothingAndStaysWhole) {
+    cairo_surface_t* drawn = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 5);
+    reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(drawn))[7] = 0xff102030;
+    cairo_surface_mark_dirty(drawn);
+    const auto key = [](std::uint64_t source) {
+        return platform::DrawKey{source, 6, 5, 0, 0, 6, 5, {1, 0, 0, 1, 0, 0}};
+    };
+    platform::DrawMemo memo(1 << 20, 1 << 20);
+    ASSERT_TRUE(memo.remember(key(1), drawn));
+    const std::size_t bytes = memo.bytes();
+
+    // Refused at the rows, the list's node, the index's node, ...
+    long allowed = 0;
+    for (;; ++allowed) {
+        std::optional<platform::DrawMemo::Box> kept;
+        {
+            const HeapRefusal refusal(allowed);
+            kept = memo.remember(key(2), drawn);
+        }
+        if (kept) break;
+        EXPECT_EQ(memo.bytes(), bytes) << allowed;
+        EXPECT_FALSE(memo.find(key(2))) << allowed;
+        EXPECT_TRUE(memo.find(key(1))) << allowed;
+    }
+    EXPECT_GE(allowed, 3) << "fewer blocks than a result needs";
+    EXPECT_TRUE(memo.find(key(2)));
+    EXPECT_GT(memo.bytes(), bytes);
     cairo_surface_destroy(drawn);
 }
 

@@ -1,6 +1,7 @@
 // The message loop, timers, window destruction and the framework's entry.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 
 #include "demo_window.h"
@@ -114,6 +115,25 @@ TEST_F(MessageLoop, EntryRunsTheLoopAndReturnsTheQuitCode) {
     app.failInit = false;
     EXPECT_EQ(AfxWinMain(), 3);
     EXPECT_EQ(app.exits, 1);
+}
+
+// Memory that runs out while a message is handled ends the program with
+// one line and failure, not an abort.
+TEST_F(MessageLoop, EntryEndsWithOneLineWhenMemoryRunsOutInTheLoop) {
+    struct COutOfMemoryApp : CWinApp {
+        CDemoWnd window;
+        BOOL InitInstance() override {
+            window.Create(0, 0, 10, 10);
+            m_pMainWnd = &window;
+            PostMessageW(window.m_hWnd, WM_USER, 0, 0);
+            return TRUE;
+        }
+        BOOL PreTranslateMessage(MSG*) override { throw std::bad_alloc(); }
+    } app;
+    ::testing::internal::CaptureStderr();
+    const int code = AfxWinMain();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tivorel: out of memory\n");
+    EXPECT_EQ(code, 1);
 }
 
 TEST_F(MessageLoop, WaitingForeverFailsInsteadOfHanging) {

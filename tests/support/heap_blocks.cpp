@@ -7,8 +7,19 @@
 namespace {
 
 std::atomic<long> g_live{0};
+std::atomic<long> g_allowed{-1};  // blocks left before operator new fails; -1: no limit
+
+// Takes one from the allowance; false when none is left.
+bool allowed() noexcept {
+    for (long left = g_allowed.load(); left >= 0;) {
+        if (left == 0) return false;
+        if (g_allowed.compare_exchange_weak(left, left - 1)) return true;
+    }
+    return true;
+}
 
 void* allocate(std::size_t size) noexcept {
+    if (!allowed()) return nullptr;
     void* p = std::malloc(size != 0 ? size : 1);
     if (p != nullptr) ++g_live;
     return p;
@@ -23,6 +34,9 @@ void release(void* p) noexcept {
 }  // namespace
 
 long LiveHeapBlocks() { return g_live; }
+
+HeapRefusal::HeapRefusal(long allowed) { g_allowed = allowed; }
+HeapRefusal::~HeapRefusal() { g_allowed = -1; }
 
 // Every form, so that no block comes from one allocator and goes back to
 // another (a sanitizer's runtime brings its own forms too).
