@@ -79,6 +79,7 @@ void WaylandBackend::waitEvents(std::uint64_t deadline) {
     }
     if (dispatched) dispatchOrExit(wl_display_dispatch_pending(m_display));
     if (m_outputMoved) moveToNewOutput();
+    if (m_scaleStale) followScale();
     wl_display_flush(m_display);
     m_browser.reapFinished();
 }
@@ -107,6 +108,7 @@ void WaylandBackend::onSeatCapabilities(std::uint32_t capabilities) {
 void WaylandBackend::onPointerEnter(std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     WaylandWindow* w = windowOf(surface);
     if (!w) return;
+    m_enterSerial = serial;
     if (m_cursorSurface) wl_pointer_set_cursor(m_pointer, serial, m_cursorSurface, m_cursorHotspot.x, m_cursorHotspot.y);
     m_over = w->record;
     onPointerMotion(x, y);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,16 +69,30 @@ void WaylandBackend::onGlobal(wl_registry* registry, std::uint32_t name, const c
             [](void*, wl_seat*, const char*) {}};  // its name
         m_seat = static_cast<wl_seat*>(bind(wl_seat_interface, 5));
         wl_seat_add_listener(m_seat, &seatListener, this);
-    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-        // Only named, to put layer surfaces on: the probes measure it (see
-        // wayland_output.cpp). Version 1 sends nothing we need.
-        auto* output = static_cast<wl_output*>(bind(wl_output_interface, 1));
-        static const wl_output_listener ignored{
-            [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
-               const char*, std::int32_t) {},
-            [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
-            nullptr, nullptr, nullptr, nullptr};  // version 2 and later
-        wl_output_add_listener(output, &ignored, this);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0)
+        m_viewporter = static_cast<wp_viewporter*>(bind(wp_viewporter_interface, 1));
+    else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0)
+        m_fractionalScales =
+            static_cast<wp_fractional_scale_manager_v1*>(bind(wp_fractional_scale_manager_v1_interface, 1));
+    else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        // Named to put layer surfaces on (the probes measure it, see
+        // wayland_output.cpp); its scale and mode tell the scale we start
+        // at (wayland_scale.cpp), version 2 the scale.
+        auto* output = static_cast<wl_output*>(bind(wl_output_interface, 2));
+        static const wl_output_listener listener{
+            [](void* data, wl_output* o, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+               const char*, const char*, std::int32_t transform) {
+                static_cast<WaylandBackend*>(data)->onOutputTransform(o, transform);
+            },
+            [](void* data, wl_output* o, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
+                static_cast<WaylandBackend*>(data)->onOutputMode(o, flags, width, height);
+            },
+            [](void* data, wl_output* o) { static_cast<WaylandBackend*>(data)->onOutputDone(o); },
+            [](void* data, wl_output* o, std::int32_t factor) {
+                static_cast<WaylandBackend*>(data)->onOutputScale(o, factor);
+            },
+            nullptr, nullptr};  // name and description: version 4
+        wl_output_add_listener(output, &listener, this);
         // The first output to come after all had gone is ours.
         if (m_outputs.empty()) m_outputMoved = true;
         m_outputs.push_back({name, output});
@@ -122,28 +137,44 @@ Backend::OpenResult WaylandBackend::open(std::string& error) {
         return OpenResult::alreadyRunning;
     }
     catchStopSignals();
-    roundtrip();  // the seat's capabilities
+    roundtrip();  // the seat's capabilities, the outputs' scales
     makeProbes();
     measureOutput();
     m_outputMoved = false;  // the outputs announced while opening are measured
+    m_scale = chosenScale();  // the output's, until our surfaces hear theirs, so that the first frames fit
+    m_scaleStale = false;
     makeCursor();
     return OpenResult::opened;
 }
 
-// The theme's arrow, drawn once on a surface of its own: each window the
-// pointer enters shows it (see onPointerEnter).
+// The theme's arrow, drawn once on a surface of its own, at the whole scale
+// at or above ours as its buffer scale (the compositor draws it down to a
+// fractional one): each window the pointer enters shows it (see
+// onPointerEnter).
 void WaylandBackend::makeCursor() {
     const char* size = std::getenv("XCURSOR_SIZE");
-    m_cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size && std::atoi(size) > 0 ? std::atoi(size) : 24,
-                                         m_shm);
+    const int scale = static_cast<int>(std::ceil(m_scale));
+    m_cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"),
+                                         (size && std::atoi(size) > 0 ? std::atoi(size) : 24) * scale, m_shm);
     wl_cursor* arrow = m_cursorTheme ? wl_cursor_theme_get_cursor(m_cursorTheme, "left_ptr") : nullptr;
     if (!arrow || arrow->image_count == 0) return;
     const wl_cursor_image* image = arrow->images[0];
+    // A buffer scale must divide the buffer's size: a theme without the
+    // size drawn to it shows at 1.
+    const int bufferScale = image->width % scale == 0 && image->height % scale == 0 ? scale : 1;
     m_cursorSurface = wl_compositor_create_surface(m_compositor);
+    wl_surface_set_buffer_scale(m_cursorSurface, bufferScale);
     wl_surface_attach(m_cursorSurface, wl_cursor_image_get_buffer(arrow->images[0]), 0, 0);
     wl_surface_damage_buffer(m_cursorSurface, 0, 0, static_cast<int>(image->width), static_cast<int>(image->height));
     wl_surface_commit(m_cursorSurface);
-    m_cursorHotspot = {static_cast<LONG>(image->hotspot_x), static_cast<LONG>(image->hotspot_y)};
+    m_cursorHotspot = {static_cast<LONG>(image->hotspot_x) / bufferScale, static_cast<LONG>(image->hotspot_y) / bufferScale};
+}
+
+void WaylandBackend::freeCursor() {
+    if (m_cursorSurface) wl_surface_destroy(m_cursorSurface);
+    if (m_cursorTheme) wl_cursor_theme_destroy(m_cursorTheme);
+    m_cursorSurface = nullptr;
+    m_cursorTheme = nullptr;
 }
 
 // One copy per session: the first to start holds a lock on a file named
@@ -170,15 +201,14 @@ void WaylandBackend::close() {
     // Windows the program did not destroy lose their surfaces with the connection.
     for (WindowRecord* w : allWindows()) destroyWindow(*w);
     freeProbes();
-    if (m_cursorSurface) wl_surface_destroy(m_cursorSurface);
-    if (m_cursorTheme) wl_cursor_theme_destroy(m_cursorTheme);
-    m_cursorSurface = nullptr;
-    m_cursorTheme = nullptr;
+    freeCursor();
     if (m_relativePointer) zwp_relative_pointer_v1_destroy(m_relativePointer);
     if (m_relativePointers) zwp_relative_pointer_manager_v1_destroy(m_relativePointers);
     if (m_pointer) wl_pointer_destroy(m_pointer);
     if (m_seat) wl_seat_destroy(m_seat);
     for (const Output& o : m_outputs) wl_output_destroy(o.output);
+    if (m_fractionalScales) wp_fractional_scale_manager_v1_destroy(m_fractionalScales);
+    if (m_viewporter) wp_viewporter_destroy(m_viewporter);
     if (m_layerShell) zwlr_layer_shell_v1_destroy(m_layerShell);
     if (m_shm) wl_shm_destroy(m_shm);
     if (m_compositor) wl_compositor_destroy(m_compositor);
@@ -190,6 +220,8 @@ void WaylandBackend::close() {
     m_pointer = nullptr;
     m_seat = nullptr;
     m_outputs.clear();
+    m_fractionalScales = nullptr;
+    m_viewporter = nullptr;
     m_layerShell = nullptr;
     m_shm = nullptr;
     m_compositor = nullptr;

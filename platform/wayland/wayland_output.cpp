@@ -70,6 +70,7 @@ void WaylandBackend::onProbeConfigure(Probe& probe, std::uint32_t serial, int wi
     if (width <= 0 || height <= 0 || (width == probe.size.cx && height == probe.size.cy)) return;
     const bool first = probe.size.cx == 0;
     probe.size = {width, height};
+    m_scaleStale = true;  // the output's mode over its logical size may tell a new one
     if (first) return;  // measured while opening
     for (WindowRecord* record : allWindows()) {
         WaylandWindow& w = part(*record);
@@ -85,6 +86,7 @@ void WaylandBackend::onGlobalRemove(std::uint32_t name) {
     const auto gone = std::find_if(m_outputs.begin(), m_outputs.end(), [&](const Output& o) { return o.name == name; });
     if (gone == m_outputs.end()) return;
     const bool ours = gone == m_outputs.begin();
+    forgetOutput(gone->output);
     wl_output_destroy(gone->output);
     m_outputs.erase(gone);
     if (ours) m_outputMoved = true;  // handled once the events in hand are dispatched

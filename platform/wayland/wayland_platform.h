@@ -9,6 +9,8 @@
 //   wayland_present.cpp  shared-memory buffers, damage, frame callbacks,
 //                        input regions
 //   wayland_events.cpp   the event loop and the pointer
+//   wayland_scale.cpp    the scale we draw at, as the outputs and our
+//                        surfaces hear it, and how a buffer tells its own
 //
 // Every window of ours is a layer surface on one output:
 //   the snow     the top layer (above windows, as X11's "above" windows
@@ -27,6 +29,13 @@
 // (right, bottom) then lies at (free width - right - width, free height -
 // bottom - height), exactly so when panels sit at the bottom or right.
 //
+// Scale: sizes, margins, configures, the output's measured size and the
+// pointer are the compositor's logical pixels, which are the program's
+// pixels. Only buffers are at device pixels, at the scale the program drew
+// them (SurfaceView::scale); each says that scale to the compositor, by the
+// viewport or by its buffer scale (see scalingFor), so that it covers its
+// window's logical size whatever the output's scale is.
+//
 // A window's Wayland state (WaylandWindow) lives in the core's record of the
 // window; every listener gets the record as its data.
 #include <wayland-client.h>
@@ -40,7 +49,9 @@
 #include "core/backend.h"
 #include "core/browser_launcher.h"
 #include "core/window_table.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
@@ -60,20 +71,85 @@ struct Buffer {
 
 // What a window is to the compositor (see the top of this file).
 enum class Kind { snow, mascot, tooltip };
+inline Kind kindOf(const WindowRecord& w) {
+    return w.tooltip ? Kind::tooltip : w.clickThrough ? Kind::snow : Kind::mascot;
+}
 
 // Brings a buffer of `width` x `height` pixels from the frame it holds to
 // `surface`, drawn on at `drawn`: only the places drawn on in either can
-// differ, however many frames the buffer missed.
+// differ, however many frames the buffer missed. A surface of placed
+// pictures alone (drawn.onlyPictures) has no pixels to copy: those places
+// are cleared and the pictures painted into the buffer.
 void catchUp(Buffer& buffer, int width, int height, const SurfaceView& surface, const DrawnArea& drawn);
+
+// How a buffer of `bufferWidth` x `bufferHeight` device pixels at
+// `surfaceScale` says its scale: through the surface's viewport (set to the
+// window's logical size) or as the surface's whole buffer scale.
+struct BufferScaling {
+    bool viewport;
+    int bufferScale;  // 1 with the viewport
+    bool operator==(const BufferScaling&) const = default;
+};
+// `fractional`: the compositor offers fractional scales (and the viewport,
+// which they need); `viewporter`: it offers the viewport.
+BufferScaling scalingFor(double surfaceScale, int bufferWidth, int bufferHeight, bool fractional, bool viewporter);
+
+// The input region, in logical pixels, of a surface at device pixels: every
+// program pixel that holds a visible device pixel takes the pointer.
+std::vector<RECT> inputRegionOf(const SurfaceView& surface);
+
+// What one of our surfaces has heard of its scale: the compositor's
+// preferred fractional scale (in 120ths, 0 while none came) since it was
+// first shown, and the outputs it has entered. Before a surface shows, KWin
+// tells it a scale of no output (1), not the one it will show at.
+struct ScaleHeard {
+    int preferred120 = 0;
+    std::vector<wl_output*> entered;
+    bool shown = false;  // a buffer was committed to it
+};
+
+// An output the compositor offers; m_outputs' first is the one we show on.
+// What it tells applies on its `done`.
+struct Output {
+    std::uint32_t name;
+    wl_output* output;
+    int scale = 1;      // its whole scale
+    SIZE mode{0, 0};    // its current mode in device pixels, turned as it is shown
+    int pendingScale = 1;  // told since
+    SIZE pendingMode{0, 0};
+    bool pendingTurned = false;  // its transform turns it a quarter
+};
+
+// The one scale all our windows draw at. Our surfaces all lie on the one
+// output we show on (`outputs`' first), so they hear the same scale but for
+// a moment while a change reaches each in turn: the mascot's word goes
+// first (its rabbits and text are what a user looks at closely), then the
+// snow's. The word is the compositor's preferred fractional scale; without
+// the viewport (`viewport` false: buffers can say only whole scales) the
+// greatest whole scale of the outputs the surface entered. Before either
+// has a word, that output's: with the viewport its mode's width over its
+// logical width `logical` (what the probes measure), to the nearest 120th
+// as a compositor would tell it (so that the first frames fit, and sway
+// 1.7, which tells no fractional scale, gets one drawn at its own pixels);
+// else its whole scale.
+double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs, SIZE logical,
+                   bool viewport);
 
 struct WaylandWindow final : BackendWindow {
     WindowRecord* record;
     Kind kind;
     wl_surface* surface = nullptr;
+    wp_viewport* viewport = nullptr;         // where the compositor offers the viewport
+    wp_fractional_scale_v1* fractional = nullptr;
+    ScaleHeard heard;                        // by this surface
     zwlr_layer_surface_v1* layer = nullptr;  // its role, while shown
     bool configured = false;                 // the role's first configure answered: buffers may go
-    int width = 0;                           // of the buffers
+    int width = 0;                           // logical, of the layer surface
     int height = 0;
+    int bufferWidth = 0;                     // device pixels, of the buffers
+    int bufferHeight = 0;
+    double bufferScale = 1;                  // the scale the program drew them at
+    bool scalingStale = true;                // the pending frame must say its buffer's scale
 
     std::vector<Buffer> buffers;  // at most kMostBuffers, never moved once made
     int pending = -1;        // the buffer holding a frame not yet committed, or -1
@@ -124,8 +200,10 @@ public:
     void destroyWindow(WindowRecord& w) override;
     void moveWindow(WindowRecord& w) override;
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
-    // Surfaces go up as plain pixels: nothing reads pictures here.
-    bool showsPictures(const WindowRecord&) override { return false; }
+    // The snow's pictures are painted straight into its buffers: no
+    // screen-sized section need hold their pixels besides them.
+    bool showsPictures(const WindowRecord& w) override { return kindOf(w) == Kind::snow; }
+    double scale() override { return m_scale; }
     void hideWindow(WindowRecord& w) override;
     // Layer surfaces have no title for the compositor to show.
     void setTitle(WindowRecord&) override {}
@@ -151,13 +229,20 @@ public:
     void onPointerButton(std::uint32_t button, std::uint32_t state);
     void onRelativeMotion(wl_fixed_t dx, wl_fixed_t dy);
     void onSeatCapabilities(std::uint32_t capabilities);
+    void onOutputScale(wl_output* output, int factor);
+    void onOutputMode(wl_output* output, std::uint32_t flags, int width, int height);
+    void onOutputTransform(wl_output* output, int transform);
+    void onOutputDone(wl_output* output);
+    void onSurfaceEnter(WaylandWindow& w, wl_output* output, bool entered);
+    void onPreferredScale(WaylandWindow& w, std::uint32_t scale120);
 
 private:
     // wayland_init.cpp
     bool claimSession(std::string& error);
     void dispatchOrExit(int result);  // ends the program when the compositor has gone
     void roundtrip();
-    void makeCursor();
+    void makeCursor();  // at the scale we draw at
+    void freeCursor();
 
     // wayland_output.cpp
     void makeProbes();
@@ -166,9 +251,19 @@ private:
     wl_output* chosenOutput() const;  // null while there is none
     void moveToNewOutput();
 
+    // wayland_scale.cpp
+    void listenForScale(WaylandWindow& w);  // on a new surface of the window
+    void forgetScaleObjects(WaylandWindow& w);  // before its surface goes
+    void forgetOutput(wl_output* output);
+    double chosenScale();
+    void followScale();  // once the events in hand are dispatched
+    void sayBufferScale(WaylandWindow& w);
+
     // wayland_window.cpp
     static WaylandWindow& part(WindowRecord& w) { return static_cast<WaylandWindow&>(*w.backend); }
     WaylandWindow* windowOf(wl_surface* surface);
+    void makeSurface(WaylandWindow& w);
+    void freeSurface(WaylandWindow& w);
     void makeRole(WaylandWindow& w);
     void dropRole(WaylandWindow& w);
     // Sets the margins for the record's place, kept on the output (the
@@ -190,18 +285,19 @@ private:
     wl_pointer* m_pointer = nullptr;
     zwp_relative_pointer_manager_v1* m_relativePointers = nullptr;
     zwp_relative_pointer_v1* m_relativePointer = nullptr;
-    struct Output {
-        std::uint32_t name;
-        wl_output* output;
-    };
+    wp_viewporter* m_viewporter = nullptr;
+    wp_fractional_scale_manager_v1* m_fractionalScales = nullptr;
     std::vector<Output> m_outputs;  // the first is the one we show on; may be empty
     Probe m_full{this};             // exclusive zone -1: the whole output
     Probe m_free{this};             // exclusive zone 0: what panels leave free
     bool m_outputMoved = false;     // ours went: the windows must move to the next
+    double m_scale = 1;             // what scale() answers
+    bool m_scaleStale = false;      // something heard of scales since it was chosen
 
     wl_cursor_theme* m_cursorTheme = nullptr;
     wl_surface* m_cursorSurface = nullptr;  // null without a theme's arrow
-    POINT m_cursorHotspot{0, 0};
+    POINT m_cursorHotspot{0, 0};    // logical pixels
+    std::uint32_t m_enterSerial = 0;  // of the pointer's last entry into ours, to show a new cursor
 
     int m_lock = -1;  // the file whose lock keeps a second copy out
     BrowserLauncher m_browser;

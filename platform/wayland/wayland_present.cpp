@@ -1,15 +1,17 @@
-// Showing a surface: its changed places are copied into a wl_shm buffer
-// that the compositor is not reading, and that buffer goes with damage for
-// the places that differ from the frame the compositor has (the box around
-// them when they are many, see damageOf). A
-// frame callback paces commits: while the compositor has not shown the last
-// frame, presents gather in the next buffer, so an output that shows
-// nothing costs the compositor nothing.
+// Showing a surface: its changed places are copied into a wl_shm buffer of
+// its device pixels that the compositor is not reading, and that buffer
+// goes with damage, in its pixels, for the places that differ from the
+// frame the compositor has (the box around them when they are many, see
+// damageOf). A frame callback paces commits: while the compositor has not
+// shown the last frame, presents gather in the next buffer, so an output
+// that shows nothing costs the compositor nothing.
 //
 // Each buffer knows where the frame it holds was drawn on, and outside that
 // it is transparent, as every surface is outside its drawn places. So a
 // buffer catches up with a new surface by copying just the places drawn on
-// in either, however many frames it missed.
+// in either, however many frames it missed. The snow comes as placed
+// pictures alone, painted straight into the buffer (see catchUp): at 4K its
+// pixels would be a screen-sized section of their own besides the buffers.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -17,7 +19,7 @@
 #include <cstring>
 
 #include "core/changed_places.h"
-#include "core/visible_pixels.h"
+#include "imaging/device_pixels.h"
 #include "wayland/wayland_platform.h"
 
 namespace platform::wayland {
@@ -47,15 +49,28 @@ std::vector<RECT> damageOf(std::vector<RECT> places) {
 }  // namespace
 
 void catchUp(Buffer& buffer, int width, int height, const SurfaceView& surface, const DrawnArea& drawn) {
-    for (const RECT& p : changedPlaces(buffer.drawn, drawn, width, height)) {
+    const std::vector<RECT> places = changedPlaces(buffer.drawn, drawn, width, height);
+    buffer.drawn = drawn.areas();
+    for (const RECT& p : places) {
         const int left = std::max<int>(p.left, 0), right = std::min<int>(p.right, width);
         const int top = std::max<int>(p.top, 0), bottom = std::min<int>(p.bottom, height);
         if (left >= right) continue;
-        for (int y = top; y < bottom; ++y)
-            std::memcpy(buffer.pixels + static_cast<std::size_t>(y) * width + left, surface.row(y) + left,
-                        static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+        for (int y = top; y < bottom; ++y) {
+            std::uint32_t* row = buffer.pixels + static_cast<std::size_t>(y) * width;
+            if (drawn.onlyPictures)
+                std::fill(row + left, row + right, 0u);
+            else
+                std::memcpy(row + left, surface.row(y) + left, static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+        }
     }
-    buffer.drawn = drawn.areas();
+    if (!drawn.onlyPictures) return;
+    // The pictures lie within the places drawn on, now clear: painted over
+    // them in order, the buffer holds what the surface would.
+    cairo_surface_t* on = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer.pixels),
+                                                              CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    // Without memory to make a picture, its place stays blank, as on a section.
+    for (const PlacedPicture& p : drawn.pictures) p.source->drawOn(on, p.rect.left, p.rect.top);
+    cairo_surface_destroy(on);
 }
 
 // A buffer the compositor is not reading, other than the pending one; a new
@@ -65,8 +80,8 @@ int WaylandBackend::freeBuffer(WaylandWindow& w) {
         if (!w.buffers[i].busy && static_cast<int>(i) != w.pending) return static_cast<int>(i);
     if (w.buffers.size() == kMostBuffers) return -1;
 
-    const int stride = w.width * 4;
-    const std::size_t bytes = static_cast<std::size_t>(stride) * w.height;
+    const int stride = w.bufferWidth * 4;
+    const std::size_t bytes = static_cast<std::size_t>(stride) * w.bufferHeight;
     // A new file is all zeros: a transparent frame, drawn nowhere.
     const int fd = memfd_create("tivorel-buffer", MFD_CLOEXEC);
     if (fd < 0) return -1;
@@ -81,7 +96,7 @@ int WaylandBackend::freeBuffer(WaylandWindow& w) {
     ::close(fd);  // the pool and our mapping keep the memory
     if (w.buffers.empty()) w.buffers.reserve(kMostBuffers);  // listeners hold their addresses
     Buffer& b = w.buffers.emplace_back();
-    b.buffer = wl_shm_pool_create_buffer(pool, 0, w.width, w.height, stride, WL_SHM_FORMAT_ARGB8888);
+    b.buffer = wl_shm_pool_create_buffer(pool, 0, w.bufferWidth, w.bufferHeight, stride, WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
     b.pixels = static_cast<std::uint32_t*>(pixels);
     b.bytes = bytes;
@@ -100,27 +115,35 @@ void WaylandBackend::freeBuffers(WaylandWindow& w) {
 }
 
 // Our ARGB32 is premultiplied, in the byte order of WL_SHM_FORMAT_ARGB8888.
+// The window's logical size is the surface's in program pixels.
 void WaylandBackend::present(WindowRecord& record, const SurfaceView& surface, const DrawnArea& drawn) {
     WaylandWindow& w = part(record);
     if (surface.width <= 0 || surface.height <= 0) return;
-    if (surface.width != w.width || surface.height != w.height) {
+    const int width = programSize(surface.width, surface.scale), height = programSize(surface.height, surface.scale);
+    if (width != w.width || height != w.height) {
         dropRole(w);  // a layer surface's size is set with its role
+        w.width = width;
+        w.height = height;
+    }
+    if (surface.width != w.bufferWidth || surface.height != w.bufferHeight || surface.scale != w.bufferScale) {
+        // Drawn at another scale: new buffers, which the compositor may
+        // hold differently from the frame it has everywhere.
         freeBuffers(w);
-        w.width = surface.width;
-        w.height = surface.height;
+        w.bufferWidth = surface.width;
+        w.bufferHeight = surface.height;
+        w.bufferScale = surface.scale;
+        w.scalingStale = true;
+        w.committed = DrawnArea{};
     }
     const int index = w.pending >= 0 ? w.pending : freeBuffer(w);
     if (index < 0) return;  // no memory, or the compositor holds them all: the next present catches up
-    catchUp(w.buffers[index], w.width, w.height, surface, drawn);
+    catchUp(w.buffers[index], w.bufferWidth, w.bufferHeight, surface, drawn);
     w.pending = w.newest = index;
     w.shown = true;
 
     // Clicks on the mascot's transparent pixels go to what lies below.
     if (w.takesInput) {
-        std::vector<RECT> input;
-        forEachVisibleRectangle(surface, 1, [&](int left, int top, int width, int height) {
-            input.push_back({left, top, left + width, top + height});
-        });
+        std::vector<RECT> input = inputRegionOf(surface);
         const auto same = [](const RECT& a, const RECT& b) {
             return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
         };
@@ -146,12 +169,14 @@ void WaylandBackend::commitPending(WaylandWindow& w) {
         w.inputSet = w.input;
         w.inputStale = false;
     }
+    sayBufferScale(w);
     wl_surface_attach(w.surface, b.buffer, 0, 0);
-    for (const RECT& r : damageOf(changedPlaces(w.committed, b.drawn, w.width, w.height)))
+    for (const RECT& r : damageOf(changedPlaces(w.committed, b.drawn, w.bufferWidth, w.bufferHeight)))
         wl_surface_damage_buffer(w.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
     w.frame = wl_surface_frame(w.surface);
     wl_callback_add_listener(w.frame, &kFrameListener, &w);
     wl_surface_commit(w.surface);
+    w.heard.shown = true;
     b.busy = true;
     w.committed = b.drawn;
     w.pending = -1;

@@ -30,16 +30,29 @@ WaylandWindow* WaylandBackend::windowOf(wl_surface* surface) {
     return surface ? static_cast<WaylandWindow*>(wl_surface_get_user_data(surface)) : nullptr;
 }
 
+// A surface for the window, listened to for its scale.
+void WaylandBackend::makeSurface(WaylandWindow& w) {
+    w.surface = wl_compositor_create_surface(m_compositor);
+    if (!w.surface) return;
+    wl_surface_set_user_data(w.surface, &w);
+    listenForScale(w);
+}
+
+void WaylandBackend::freeSurface(WaylandWindow& w) {
+    forgetScaleObjects(w);
+    wl_surface_destroy(w.surface);
+    w.surface = nullptr;
+}
+
 bool WaylandBackend::createWindow(WindowRecord& record, const WindowRecord*) {
     auto w = std::make_unique<WaylandWindow>();
     w->record = &record;
-    w->kind = record.tooltip ? Kind::tooltip : record.clickThrough ? Kind::snow : Kind::mascot;
+    w->kind = kindOf(record);
     w->takesInput = w->kind == Kind::mascot;
     w->width = std::max<int>(record.rect.right - record.rect.left, 1);
     w->height = std::max<int>(record.rect.bottom - record.rect.top, 1);
-    w->surface = wl_compositor_create_surface(m_compositor);
+    makeSurface(*w);
     if (!w->surface) return false;
-    wl_surface_set_user_data(w->surface, w.get());
     record.backend = std::move(w);
     moveWindow(record);
     return true;
@@ -52,7 +65,7 @@ void WaylandBackend::destroyWindow(WindowRecord& record) {
     if (m_over == &record) m_over = nullptr;
     if (m_grab == record.hwnd) m_grab = nullptr;
     dropRole(w);
-    wl_surface_destroy(w.surface);
+    freeSurface(w);
     for (const WaylandWindow::Move& move : w.moves) wl_callback_destroy(move.confirmed);
     freeBuffers(w);
     wl_display_flush(m_display);
@@ -104,9 +117,8 @@ void WaylandBackend::dropRole(WaylandWindow& w) {
     w.layer = nullptr;
     if (w.frame) wl_callback_destroy(w.frame);
     w.frame = nullptr;
-    wl_surface_destroy(w.surface);
-    w.surface = wl_compositor_create_surface(m_compositor);
-    wl_surface_set_user_data(w.surface, &w);
+    freeSurface(w);
+    makeSurface(w);
     // The compositor reads none of them any more; what they hold stays known,
     // and the newest frame goes again with the next role.
     for (Buffer& b : w.buffers) b.busy = false;

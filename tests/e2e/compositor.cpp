@@ -61,8 +61,17 @@ std::vector<std::uint32_t> readPpm(const std::string& path, Rect rect) {
     return pixels;
 }
 
-Compositor::Compositor(const std::string& name, int width, int height, const std::string& root)
-    : m_root(root), m_width(width), m_height(height) {
+std::vector<std::uint32_t> cut(const std::vector<std::uint32_t>& pixels, int width, Rect rect) {
+    std::vector<std::uint32_t> part;
+    const int height = width > 0 ? static_cast<int>(pixels.size()) / width : 0;
+    if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > width || rect.y + rect.height > height) return part;
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+        part.insert(part.end(), pixels.begin() + y * width + rect.x, pixels.begin() + y * width + rect.x + rect.width);
+    return part;
+}
+
+Compositor::Compositor(const std::string& name, int width, int height, const std::string& root, double scale)
+    : m_root(root), m_width(width), m_height(height), m_scale(scale) {
     std::string pattern = "/tmp/tivorel-" + name + "-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     m_dir = pattern;
@@ -134,9 +143,10 @@ void Compositor::pointerTo(int x, int y) { command("move " + std::to_string(x) +
 
 void Compositor::button(bool pressed) { command(pressed ? "down" : "up"); }
 
-void Compositor::outputResized(int width, int height) {
+void Compositor::outputResized(int width, int height, double scale) {
     m_width = width;
     m_height = height;
+    m_scale = scale;
     command("size " + std::to_string(width) + " " + std::to_string(height));
 }
 

@@ -25,24 +25,29 @@ public:
 
     // What a native Wayland client needs in its environment to reach it.
     virtual std::vector<std::string> waylandEnv() const;
+    // The output's size in logical pixels, in which the pointer moves; its
+    // scale, device pixels per logical pixel.
     int width() const { return m_width; }
     // The process group that the compositor and its session's programs run in.
     pid_t processGroup() const { return m_compositor ? m_compositor->pid() : -1; }
     int height() const { return m_height; }
+    double scale() const { return m_scale; }
 
     void pointerTo(int x, int y);
     void button(bool pressed);
-    // The output has a new size: the pointer's places are in its pixels.
-    void outputResized(int width, int height);
+    // The output has a new logical size (a new mode or scale): the
+    // pointer's places are in its logical pixels.
+    void outputResized(int width, int height, double scale);
 
-    // 0xRRGGBB pixels of the output, row by row; empty when this compositor
-    // cannot take screenshots.
+    // 0xRRGGBB pixels of `rect` in the output's device pixels, row by row;
+    // empty when this compositor cannot take screenshots.
     virtual bool takesScreenshots() const = 0;
     virtual std::vector<std::uint32_t> grab(Rect rect) const = 0;
 
 protected:
-    // `root`: the compositor's root directory, "" for ours.
-    Compositor(const std::string& name, int width, int height, const std::string& root);
+    // `root`: the compositor's root directory, "" for ours. `width` x
+    // `height`: the output's logical size.
+    Compositor(const std::string& name, int width, int height, const std::string& root, double scale = 1);
     // The compositor's command line, in its root, as kUser and in a process
     // group of its own, which ends with the compositor.
     std::vector<std::string> compositorCommand(std::vector<std::string> argv) const;
@@ -61,6 +66,7 @@ protected:
     std::string m_runtimeDir;  // XDG_RUNTIME_DIR, owned by the compositor's user
     int m_width;
     int m_height;
+    double m_scale;
     std::unique_ptr<Process> m_compositor;
 
 private:
@@ -75,5 +81,7 @@ private:
 std::string readFile(const std::string& path);
 // 0xRRGGBB pixels of a binary PPM of `rect`'s size; empty if it is not one.
 std::vector<std::uint32_t> readPpm(const std::string& path, Rect rect);
+// `rect` of `pixels`, rows of `width`; empty unless it lies within them.
+std::vector<std::uint32_t> cut(const std::vector<std::uint32_t>& pixels, int width, Rect rect);
 
 }  // namespace e2e

@@ -2,12 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
 
-KWin::KWin(int width, int height, const std::string& root) : Compositor("kwin", width, height, root) {
+KWin::KWin(int width, int height, const std::string& root, double scale)
+    : Compositor("kwin", static_cast<int>(std::lround(width / scale)), static_cast<int>(std::lround(height / scale)),
+                 root, scale) {
     const std::string bin = m_dir + "/bin", home = m_dir + "/home";
     std::filesystem::create_directories(bin);
     // Still named kwin_wayland: its Qt platform plugin checks.
@@ -16,9 +20,12 @@ KWin::KWin(int width, int height, const std::string& root) : Compositor("kwin", 
     std::filesystem::create_directories(home);
     giveToUser(home);  // its settings go there
 
+    // Its width and height are logical.
+    std::ostringstream scaleText;
+    if (scale != 1) scaleText << " --scale " << scale;
     const std::string start = "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" > " + m_runtimeDir + "/bus; exec " + bin +
-                              "/kwin_wayland --virtual --width " + std::to_string(width) + " --height " +
-                              std::to_string(height) + " --socket wayland-kde";
+                              "/kwin_wayland --virtual --width " + std::to_string(m_width) + " --height " +
+                              std::to_string(m_height) + scaleText.str() + " --socket wayland-kde";
     m_compositor = std::make_unique<Process>(
         compositorCommand({"dbus-run-session", "--", "sh", "-c", start}),
         std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + m_runtimeDir, "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",

@@ -9,7 +9,9 @@ namespace e2e {
 
 class KWin final : public Compositor {
 public:
-    KWin(int width, int height, const std::string& root = "");
+    // An output of `width` x `height` device pixels at `scale` (KWin 5
+    // takes the scale on its command line; KWin 6 ignores it).
+    KWin(int width, int height, const std::string& root = "", double scale = 1);
 
     std::vector<std::string> waylandEnv() const override;  // with its D-Bus session
     bool takesScreenshots() const override;

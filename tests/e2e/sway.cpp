@@ -6,8 +6,10 @@
 
 #include <signal.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
@@ -24,8 +26,9 @@ std::string entryOtherThan(const std::string& dir, const std::string& prefix, co
 
 }  // namespace
 
-Sway::Sway(int width, int height, XWayland xwayland, const std::string& root, Output output)
-    : Compositor("sway", width, height, root) {
+Sway::Sway(int width, int height, XWayland xwayland, const std::string& root, Output output, double scale)
+    : Compositor("sway", static_cast<int>(std::lround(width / scale)), static_cast<int>(std::lround(height / scale)),
+                 root, scale) {
     // XWayland admits only its own user; the tests' X clients run as ours.
     // Without XWayland, the IPC socket's name tells that sway is up.
     const std::string self = getpwuid(geteuid())->pw_name;
@@ -56,7 +59,8 @@ Sway::Sway(int width, int height, XWayland xwayland, const std::string& root, Ou
     const std::string config = m_dir + "/config";
     std::ofstream file(config);
     file << (xwayland == XWayland::on ? "xwayland force\n" : "xwayland disable\n");
-    if (output == Output::headless) file << "output HEADLESS-1 resolution " << width << "x" << height << " position 0 0\n";
+    if (output == Output::headless)
+        file << "output HEADLESS-1 resolution " << width << "x" << height << " position 0 0 scale " << scale << "\n";
     file << "default_border none\n"
          << "default_floating_border none\n";
     if (xwayland == XWayland::on)
@@ -113,8 +117,18 @@ std::string Sway::message(const std::vector<std::string>& args) const {
     return run(argv);
 }
 
+// grim takes its region in logical pixels: at another scale than 1 the
+// whole output, at its own scale, and the part cut from it.
 std::vector<std::uint32_t> Sway::grab(Rect rect) const {
     const std::string path = m_dir + "/grab.ppm";
+    if (m_scale != 1) {
+        const Rect output{0, 0, static_cast<int>(std::lround(m_width * m_scale)),
+                          static_cast<int>(std::lround(m_height * m_scale))};
+        std::ostringstream scale;
+        scale << m_scale;
+        run({"grim", "-t", "ppm", "-s", scale.str(), path});
+        return cut(readPpm(path, output), output.width, rect);
+    }
     const std::string geometry = std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
                                  std::to_string(rect.width) + "x" + std::to_string(rect.height);
     run({"grim", "-t", "ppm", "-g", geometry, path});

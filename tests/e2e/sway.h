@@ -1,6 +1,7 @@
 #pragma once
 // A headless sway (a wlroots Wayland compositor) with the pixman renderer,
 // with or without XWayland, screenshots with grim and its IPC through swaymsg.
+// Its output has a mode of `width` x `height` device pixels at `scale`.
 // Nested, it runs as a window of another, headless, sway: its output is that
 // window, which can be closed as a user closes a window (sway 1.7 will
 // neither disable nor unplug its last headless output).
@@ -14,7 +15,8 @@ class Sway final : public Compositor {
 public:
     enum class XWayland { on, off };
     enum class Output { headless, nested };
-    Sway(int width, int height, XWayland xwayland, const std::string& root = "", Output output = Output::headless);
+    Sway(int width, int height, XWayland xwayland, const std::string& root = "", Output output = Output::headless,
+         double scale = 1);
     ~Sway() override;
 
     const std::string& xDisplay() const { return m_xDisplay; }  // ":N", XWayland's

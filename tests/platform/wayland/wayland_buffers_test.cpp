@@ -2,8 +2,10 @@
 // catches up with the newest frame from the one it last held, by copying
 // only the places drawn on in either. Whatever frames it missed, it must
 // then hold the newest frame exactly.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 namespace {
 
 using platform::DrawnArea;
+using platform::PictureSource;
+using platform::PlacedPicture;
 using platform::SurfaceView;
 using platform::wayland::Buffer;
 
@@ -72,6 +76,39 @@ TEST(WaylandBuffers, ABufferThatMissedManyFramesCatchesUpFromWhatItHeld) {
     Buffer buffer;
     buffer.pixels = memory.data();
     platform::wayland::catchUp(buffer, kWidth, kHeight, first.view(), first.drawn);
+    platform::wayland::catchUp(buffer, kWidth, kHeight, later.view(), later.drawn);
+    EXPECT_EQ(rowsOf(memory), rowsOf(later.pixels));
+}
+
+// The snow hands on placed pictures alone, with no pixels: a buffer clears
+// the places drawn on in either frame and paints the pictures there, in
+// order, so that it holds exactly what a surface with them drawn on would.
+TEST(WaylandBuffers, ABufferPaintsPlacedPicturesWhereTheSurfaceHasNoPixels) {
+    // A 2 x 2 picture of opaque white, placed twice; the second overlaps
+    // the first and the buffer's right edge.
+    cairo_surface_t* flake = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+    cairo_t* cr = cairo_create(flake);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    const auto source = std::make_shared<const PictureSource>(flake, nullptr, 1, 2, 2);
+    cairo_surface_destroy(flake);
+
+    const Frame first({"##....", "##....", "......", "......"}, {{0, 0, 2, 2}});
+    DrawnArea pictures{false, {{1, 1, 3, 3}, {5, 2, 7, 4}}, true, {}};
+    pictures.pictures = {PlacedPicture{1, {1, 1, 3, 3}, source}, PlacedPicture{1, {5, 2, 7, 4}, source}};
+    const SurfaceView none{nullptr, 0, kWidth, kHeight};
+
+    std::vector<std::uint32_t> memory(kWidth * kHeight);
+    Buffer buffer;
+    buffer.pixels = memory.data();
+    platform::wayland::catchUp(buffer, kWidth, kHeight, first.view(), first.drawn);
+    platform::wayland::catchUp(buffer, kWidth, kHeight, none, pictures);
+    EXPECT_EQ(rowsOf(memory), (std::vector<std::string>{"......", ".##...", ".##..#", ".....#"}));
+    EXPECT_EQ(memory[1 * kWidth + 1], 0xFFFFFFFFu) << "the picture's own pixels";
+
+    // And back to pixels: the pictures' places are cleared again.
+    const Frame later({"......", "......", "......", "#....."}, {{0, 3, 1, 4}});
     platform::wayland::catchUp(buffer, kWidth, kHeight, later.view(), later.drawn);
     EXPECT_EQ(rowsOf(memory), rowsOf(later.pixels));
 }
