@@ -89,7 +89,9 @@ start() {
     local desktop=$1 name=$2
     local display
     display=$(free_display)
-    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: a server that no client holds would reset and lose the
+    # resources that xrdb loaded (tivorel@2 on the bare desktop).
+    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     local xvfb=$! cm=0 icons=0
     pids+=($xvfb)
     for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
