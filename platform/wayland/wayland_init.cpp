@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,17 @@
 
 namespace platform::wayland {
 namespace {
+
+// What libwayland last said went wrong. It would print it on stderr itself,
+// beside the program's own line (a protocol error, a request it could not
+// build for want of memory): kept here instead, and told in that one line.
+char g_complaint[256];
+
+void keepComplaint(const char* format, va_list args) {
+    std::vsnprintf(g_complaint, sizeof g_complaint, format, args);
+    const std::size_t n = std::strlen(g_complaint);
+    if (n > 0 && g_complaint[n - 1] == '\n') g_complaint[n - 1] = '\0';
+}
 
 void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
     static_cast<WaylandBackend*>(data)->onGlobal(registry, name, interface, version);
@@ -114,6 +126,7 @@ Backend::OpenResult WaylandBackend::open(std::string& error) {
                 " bytes";
         return OpenResult::failed;
     }
+    wl_log_set_handler_client(keepComplaint);
     m_display = wl_display_connect(nullptr);
     if (!m_display) {
         error = cannot + path + ": " + std::strerror(errno);  // from connect(): no socket, nobody listening
@@ -239,9 +252,12 @@ void WaylandBackend::close() {
 // has no memory for an event: that is told as such.
 void WaylandBackend::dispatchOrExit(int result) {
     if (result >= 0) return;
-    std::fputs(wl_display_get_error(m_display) == ENOMEM ? "tivorel: out of memory\n"
-                                                          : "tivorel: lost the connection to the Wayland compositor\n",
-               stderr);
+    if (wl_display_get_error(m_display) == ENOMEM)
+        std::fputs("tivorel: out of memory\n", stderr);
+    else if (g_complaint[0] != '\0')
+        std::fprintf(stderr, "tivorel: lost the connection to the Wayland compositor (%s)\n", g_complaint);
+    else
+        std::fputs("tivorel: lost the connection to the Wayland compositor\n", stderr);
     _exit(1);
 }
 
