@@ -57,7 +57,8 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppv
         deviceHeight > platform::kMaxDibSide)
         return nullptr;
     std::unique_ptr<platform::DibSection> dib;
-    if (!held) dib = platform::SpareSections::instance().take(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight));
+    if (!held)
+        dib = platform::SpareSections::instance().take(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight));
     if (!dib)
         dib = platform::DibSection::make(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight), held,
                                          header.biHeight > 0);

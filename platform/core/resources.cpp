@@ -59,7 +59,8 @@ const EmbeddedResource* entryOf(HRSRC handle) {
 double densityOf(const std::wstring& name, const std::wstring& stem) {
     constexpr std::wstring_view kExtension = L".PNG";
     if (name.size() < stem.size() + 3 + kExtension.size() || name.compare(0, stem.size(), stem) != 0 ||
-        name[stem.size()] != L'@' || name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) != 0 ||
+        name[stem.size()] != L'@' ||
+        name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) != 0 ||
         name[name.size() - kExtension.size() - 1] != L'X')
         return 0;
     // Read by hand: the C library's reading of a decimal point follows the locale.
@@ -67,11 +68,18 @@ double densityOf(const std::wstring& name, const std::wstring& stem) {
     double density = 0, unit = 1;
     bool point = false;
     for (wchar_t c : number) {
-        if (c == L'.' && !point) point = true;
-        else if (c >= L'0' && c <= L'9' && number.size() <= 6) {
-            if (point) density += (c - L'0') * (unit /= 10);
-            else density = density * 10 + (c - L'0');
-        } else return 0;
+        if (c == L'.' && !point) {
+            point = true;
+        } else if (c >= L'0' && c <= L'9' && number.size() <= 6) {
+            if (point) {
+                unit /= 10;
+                density += (c - L'0') * unit;
+            } else {
+                density = density * 10 + (c - L'0');
+            }
+        } else {
+            return 0;
+        }
     }
     return density > 1 ? density : 0;
 }
@@ -90,7 +98,8 @@ std::vector<DenserPng> denserPictures(const unsigned char* png, std::size_t size
             const EmbeddedResource& e = table.entries[i];
             if (e.size == size && std::memcmp(e.data, png, size) == 0 && sameName(e.type, L"PNG")) {
                 const std::wstring name = upperCase(e.name);
-                if (name.size() > 4 && name.compare(name.size() - 4, 4, L".PNG") == 0) stem = name.substr(0, name.size() - 4);
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, L".PNG") == 0)
+                    stem = name.substr(0, name.size() - 4);
             }
         }
     }

@@ -11,7 +11,7 @@
 namespace platform {
 
 struct DenserPng {
-    double density;  // device pixels per program pixel it is drawn at
+    double density;              // device pixels per program pixel it is drawn at
     const unsigned char* bytes;  // held for the whole run
     std::size_t size;
 };

@@ -18,7 +18,9 @@ namespace platform {
 // no product overflows and sums of them still fit.
 inline int heldInRange(double v) { return static_cast<int>(std::clamp(v, -1073741824.0, 1073741824.0)); }
 
-inline int devicePlace(double programPlace, double scale) { return heldInRange(std::floor(programPlace * scale + 0.5)); }
+inline int devicePlace(double programPlace, double scale) {
+    return heldInRange(std::floor(programPlace * scale + 0.5));
+}
 inline int deviceSize(int programSize, double scale) { return heldInRange(std::round(programSize * scale)); }
 inline int programPlace(double devicePlace, double scale) { return heldInRange(std::floor(devicePlace / scale)); }
 inline int programSize(int deviceSize, double scale) { return heldInRange(std::round(deviceSize / scale)); }

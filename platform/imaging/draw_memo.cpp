@@ -80,7 +80,8 @@ DrawMemo::DrawMemo(std::size_t budget, std::size_t entryCap)
 std::size_t DrawMemo::cost(const Result& result) {
     const std::size_t listNode = sizeof(Result) + 2 * sizeof(void*) + kBlockOverhead;
     const std::size_t indexNode = sizeof(DrawKey) + 3 * sizeof(void*) + kBlockOverhead + sizeof(void*);
-    const std::size_t pixels = result.rows.empty() ? 0 : result.rows.capacity() * sizeof(std::uint32_t) + kBlockOverhead;
+    const std::size_t pixels =
+        result.rows.empty() ? 0 : result.rows.capacity() * sizeof(std::uint32_t) + kBlockOverhead;
     return listNode + indexNode + pixels;
 }
 
@@ -137,8 +138,7 @@ bool DrawMemo::recall(const DrawKey& key, cairo_surface_t* target) {
     const std::optional<Box> box = find(key);
     if (!box) return false;
     cairo_surface_flush(target);
-    if (box->height > 0)
-        box->unpack(row(target, box->top) + box->left, cairo_image_surface_get_stride(target), false);
+    if (box->height > 0) box->unpack(row(target, box->top) + box->left, cairo_image_surface_get_stride(target), false);
     cairo_surface_mark_dirty(target);
     return true;
 }

@@ -152,8 +152,7 @@ Status drawOnPicture(cairo_surface_t* picture, const cairo_matrix_t& world, cair
     }
     // 5. Otherwise: copied from the memo, or drawn and then kept there.
     if (!platform::drawMemo().recall(key, target.surface())) {
-        const cairo_status_t status =
-            platform::drawPictureOn(target.surface(), toSurface, source, x, y, width, height);
+        const cairo_status_t status = platform::drawPictureOn(target.surface(), toSurface, source, x, y, width, height);
         if (status != CAIRO_STATUS_SUCCESS) return platform::statusFromCairo(status);
         platform::drawMemo().remember(key, target.surface());
     }

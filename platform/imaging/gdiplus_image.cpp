@@ -105,8 +105,7 @@ std::vector<platform::DenserPng> denserArtOn(IStream* stream) {
 
 // Takes a new surface as a picture of `width` x `height` program pixels at
 // `density`; on failure frees it, sets `status` and gives null.
-ImagePixels* adoptSurface(cairo_surface_t* surface, double density, int width, int height, bool blank,
-                          Status& status) {
+ImagePixels* adoptSurface(cairo_surface_t* surface, double density, int width, int height, bool blank, Status& status) {
     status = platform::statusFromCairo(cairo_surface_status(surface));
     ImagePixels* pixels = status == Ok ? new (std::nothrow) ImagePixels(surface, density, width, height) : nullptr;
     if (!pixels) {
@@ -145,7 +144,8 @@ cairo_surface_t* ImagePixels::forScale(double scale) {
         const bool fits = cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS &&
                           cairo_image_surface_get_width(d.surface) == platform::deviceSize(width, d.png.density) &&
                           cairo_image_surface_get_height(d.surface) == platform::deviceSize(height, d.png.density);
-        if (fits) platform::renewPictureState(d.surface, false);
+        if (fits)
+            platform::renewPictureState(d.surface, false);
         else {
             // Art that does not decode, or not at its size, is never drawn:
             // the picture itself serves at every scale.

@@ -60,8 +60,7 @@ std::string socketPath() {
 // Versions: no higher than each compositor we support offers (sway 1.7
 // offers xdg_wm_base 2 and the layer-shell 4, KWin 5.27 the layer-shell 3),
 // and no higher than the events we listen to.
-void WaylandBackend::onGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
-                              std::uint32_t version) {
+void WaylandBackend::onGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
     const auto bind = [&](const wl_interface& type, std::uint32_t highest) {
         return wl_registry_bind(registry, name, &type, std::min(version, highest));
     };
@@ -72,7 +71,8 @@ void WaylandBackend::onGlobal(wl_registry* registry, std::uint32_t name, const c
     else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0)
         m_layerShell = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 3));
     else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0)
-        m_relativePointers = static_cast<zwp_relative_pointer_manager_v1*>(bind(zwp_relative_pointer_manager_v1_interface, 1));
+        m_relativePointers =
+            static_cast<zwp_relative_pointer_manager_v1*>(bind(zwp_relative_pointer_manager_v1_interface, 1));
     else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !m_seat) {
         static const wl_seat_listener seatListener{
             [](void* data, wl_seat*, std::uint32_t capabilities) {
@@ -93,9 +93,8 @@ void WaylandBackend::onGlobal(wl_registry* registry, std::uint32_t name, const c
         auto* output = static_cast<wl_output*>(bind(wl_output_interface, 2));
         static const wl_output_listener listener{
             [](void* data, wl_output* o, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-               const char*, const char*, std::int32_t transform) {
-                static_cast<WaylandBackend*>(data)->onOutputTransform(o, transform);
-            },
+               const char*, const char*,
+               std::int32_t transform) { static_cast<WaylandBackend*>(data)->onOutputTransform(o, transform); },
             [](void* data, wl_output* o, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
                 static_cast<WaylandBackend*>(data)->onOutputMode(o, flags, width, height);
             },
@@ -103,7 +102,8 @@ void WaylandBackend::onGlobal(wl_registry* registry, std::uint32_t name, const c
             [](void* data, wl_output* o, std::int32_t factor) {
                 static_cast<WaylandBackend*>(data)->onOutputScale(o, factor);
             },
-            nullptr, nullptr};  // name and description: version 4
+            nullptr,
+            nullptr};  // name and description: version 4
         wl_output_add_listener(output, &listener, this);
         // The first output to come after all had gone is ours.
         if (m_outputs.empty()) m_outputMoved = true;
@@ -135,9 +135,9 @@ Backend::OpenResult WaylandBackend::open(std::string& error) {
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &kRegistry, this);
     roundtrip();
-    const char* missing = !m_compositor  ? "wl_compositor 4"
-                          : !m_shm       ? "wl_shm"
-                          : !m_layerShell ? "the layer-shell (zwlr_layer_shell_v1)"
+    const char* missing = !m_compositor       ? "wl_compositor 4"
+                          : !m_shm            ? "wl_shm"
+                          : !m_layerShell     ? "the layer-shell (zwlr_layer_shell_v1)"
                           : m_outputs.empty() ? "output"
                                               : nullptr;
     if (missing) {
@@ -153,7 +153,7 @@ Backend::OpenResult WaylandBackend::open(std::string& error) {
     roundtrip();  // the seat's capabilities, the outputs' scales
     makeProbes();
     measureOutput();
-    m_outputMoved = false;  // the outputs announced while opening are measured
+    m_outputMoved = false;    // the outputs announced while opening are measured
     m_scale = chosenScale();  // the output's, until our surfaces hear theirs, so that the first frames fit
     m_scaleStale = false;
     makeCursor();
@@ -180,7 +180,8 @@ void WaylandBackend::makeCursor() {
     wl_surface_attach(m_cursorSurface, wl_cursor_image_get_buffer(arrow->images[0]), 0, 0);
     wl_surface_damage_buffer(m_cursorSurface, 0, 0, static_cast<int>(image->width), static_cast<int>(image->height));
     wl_surface_commit(m_cursorSurface);
-    m_cursorHotspot = {static_cast<LONG>(image->hotspot_x) / bufferScale, static_cast<LONG>(image->hotspot_y) / bufferScale};
+    m_cursorHotspot = {static_cast<LONG>(image->hotspot_x) / bufferScale,
+                       static_cast<LONG>(image->hotspot_y) / bufferScale};
 }
 
 void WaylandBackend::freeCursor() {

@@ -163,8 +163,7 @@ Desktop::Desktop(Session session) {
     if (bare) {
         setProperty32(m_display, root, "_NET_WORKAREA", XA_CARDINAL, {0, 0, width(), panelTop});
     } else if (session != Session::I3) {
-        const Window panel =
-            XCreateSimpleWindow(m_display, root, 0, panelTop, width(), m_bottomPanel, 0, 0, 0x303030);
+        const Window panel = XCreateSimpleWindow(m_display, root, 0, panelTop, width(), m_bottomPanel, 0, 0, 0x303030);
         setProperty32(m_display, panel, "_NET_WM_WINDOW_TYPE", XA_ATOM,
                       {static_cast<long>(XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False))});
         setProperty32(m_display, panel, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL,
@@ -197,7 +196,8 @@ Desktop::Desktop(Session session) {
     if (session == Session::OpenboxComposited || session == Session::OpenboxCompositedAt2x)
         m_helpers.push_back(std::make_unique<Process>(std::vector<std::string>{"xcompmgr"},
                                                       std::vector<std::string>{"DISPLAY=" + m_name}));
-    if (session == Session::OpenboxComposited || session == Session::OpenboxCompositedAt2x || session == Session::KWin || session == Session::Marco) {
+    if (session == Session::OpenboxComposited || session == Session::OpenboxCompositedAt2x ||
+        session == Session::KWin || session == Session::Marco) {
         const Atom cm = XInternAtom(m_display, "_NET_WM_CM_S0", False);
         if (!eventually([&] { return XGetSelectionOwner(m_display, cm) != None; }, 20000))
             throw std::runtime_error("the compositing manager did not start");

@@ -44,15 +44,17 @@ protected:
     }
 
     HWND window(DWORD exStyle, int x, int y, int width, int height) {
-        return platform::createWindow(nullptr, WS_EX_LAYERED | exStyle, exStyle == ~0u ? nullptr : L"WaylandOutputsTest",
-                                      L"", WS_POPUP, x, y, width, height, nullptr);
+        return platform::createWindow(nullptr, WS_EX_LAYERED | exStyle,
+                                      exStyle == ~0u ? nullptr : L"WaylandOutputsTest", L"", WS_POPUP, x, y, width,
+                                      height, nullptr);
     }
     // A frame of one colour, drawn all over.
     void present(HWND hwnd, std::uint32_t colour) {
         const platform::WindowRecord* w = platform::findWindow(hwnd);
         const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, colour);
-        platform::presentSurface(hwnd, {pixels.data(), width * 4, width, height}, platform::DrawnArea{}, {width, height});
+        platform::presentSurface(hwnd, {pixels.data(), width * 4, width, height}, platform::DrawnArea{},
+                                 {width, height});
     }
     // Lets the backend take the compositor's events until `done`, for at most two seconds.
     bool settle(const std::function<bool()>& done) {
