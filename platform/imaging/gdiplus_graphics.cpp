@@ -79,11 +79,9 @@ RECT reach(const cairo_matrix_t& toDisplay, int sourceWidth, int sourceHeight, c
     return {pixel(std::floor(left)), pixel(std::floor(top)), pixel(std::ceil(right)), pixel(std::ceil(bottom))};
 }
 
-// Onto the section selected into `hdc`, through `world`.
-Status drawOnSection(HDC hdc, const cairo_matrix_t& world, cairo_surface_t* source, INT x, INT y, INT width,
-                     INT height) {
-    platform::DibSection* dib = platform::selectedDib(hdc);
-    if (!dib) return InvalidParameter;
+// Onto `dib`, the section selected into the target's DC, through `world`.
+Status drawOnSection(platform::DibSection* dib, const cairo_matrix_t& world, cairo_surface_t* source, INT x, INT y,
+                     INT width, INT height) {
     const int sourceWidth = cairo_image_surface_get_width(source);
     const int sourceHeight = cairo_image_surface_get_height(source);
     cairo_matrix_t toDisplay;
@@ -238,17 +236,19 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
     if (!platform::imagingCallAllowed()) return SetStatus(GdiplusNotInitialized);
     if (!m_target || !image || !image->m_pixels) return SetStatus(InvalidParameter);
     if (width <= 0 || height <= 0) return Ok;
+    // Looked up at each call, so a section swapped out or freed in the
+    // meantime is never written to.
+    platform::DibSection* dib = nullptr;
     double scale = m_target->pictureScale;
     if (m_target->hdc) {
-        const platform::DibSection* dib = platform::selectedDib(m_target->hdc);
+        dib = platform::selectedDib(m_target->hdc);
         if (!dib) return SetStatus(InvalidParameter);
         scale = dib->scale();
     }
     cairo_surface_t* source = image->m_pixels->forScale(scale);
     const Draw d = inDevicePixels({m_target->world, x, y, width, height}, scale);
     if (d.width <= 0 || d.height <= 0) return Ok;
-    const Status status = m_target->hdc
-                              ? drawOnSection(m_target->hdc, d.world, source, d.x, d.y, d.width, d.height)
+    const Status status = dib ? drawOnSection(dib, d.world, source, d.x, d.y, d.width, d.height)
                               : drawOnPicture(m_target->picture, d.world, source, d.x, d.y, d.width, d.height);
     return SetStatus(status);
 }
