@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -16,6 +17,61 @@ namespace e2e {
 namespace {
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Desktops started by a test run in groups and sessions of their own, so a
+// test killed on its timeout would leave them running, holding display
+// numbers that later sessions then lack. A reaper process outlives the test:
+// it learns each child as it starts and goes, and when the test ends by any
+// means (its end of the pipe closes) it kills those still running.
+class Reaper {
+public:
+    static void started(pid_t pid) { instance().tell(pid); }
+    static void ended(pid_t pid) { instance().tell(-pid); }
+
+private:
+    static Reaper& instance() {
+        static Reaper reaper;
+        return reaper;
+    }
+
+    Reaper() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[1]);
+            setpgid(0, 0);  // not ended with the test's own group
+            watch(fds[0]);
+        }
+        close(fds[0]);
+        if (pid > 0) m_pipe = fds[1];
+        else close(fds[1]);
+    }
+
+    void tell(pid_t message) {
+        if (m_pipe >= 0 && write(m_pipe, &message, sizeof message) != sizeof message) return;
+    }
+
+    // In the forked child: only calls that are safe after fork in a
+    // threaded process.
+    [[noreturn]] static void watch(int pipe) {
+        static pid_t running[1024];
+        int count = 0;
+        pid_t message;
+        while (read(pipe, &message, sizeof message) == sizeof message) {
+            if (message > 0 && count < 1024) running[count++] = message;
+            for (int i = 0; message < 0 && i < count; ++i)
+                if (running[i] == -message) running[i--] = running[--count];
+        }
+        for (int i = 0; i < count; ++i) {
+            kill(-running[i], SIGKILL);
+            kill(running[i], SIGKILL);
+        }
+        _exit(0);
+    }
+
+    int m_pipe = -1;
+};
 
 }  // namespace
 
@@ -65,17 +121,20 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+    Reaper::started(m_pid);
 }
 
 Process::~Process() {
-    if (waitExit(0) != -1) return;
-    // The group while its leader is not yet reaped: its number is still ours.
-    const pid_t target = m_ownGroup ? -m_pid : m_pid;
-    kill(target, SIGTERM);
-    if (waitExit(3000) == -1) {
-        kill(target, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
+    if (waitExit(0) == -1) {
+        // The group while its leader is not yet reaped: its number is still ours.
+        const pid_t target = m_ownGroup ? -m_pid : m_pid;
+        kill(target, SIGTERM);
+        if (waitExit(3000) == -1) {
+            kill(target, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
     }
+    Reaper::ended(m_pid);
 }
 
 int Process::waitExit(int ms) {
