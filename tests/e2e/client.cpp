@@ -40,17 +40,13 @@ bool Client::says(const std::string& what, int ms) {
         ms);
 }
 
-std::string Client::nextPress(int ms) {
-    return says("press", ms) ? lines()[m_seen - 1] : "";
-}
-
 int Client::pressesBefore(const std::string& mark, int ms) {
     int before = 0;
     const bool came = eventually(
         [&] {
             const std::vector<std::string> all = lines();
             for (; m_seen < all.size(); ++m_seen) {
-                if (all[m_seen] == mark) {
+                if (all[m_seen].starts_with(mark)) {
                     ++m_seen;
                     return true;
                 }

@@ -21,11 +21,9 @@ public:
     void forgetSoFar() { m_seen = lines().size(); }
     // Waits for a line that starts with `what`, after those seen by earlier calls.
     bool says(const std::string& what, int ms = 8000);
-    // Waits for the next press after those seen; its line, `press X Y`, or
-    // "" when none comes within `ms`.
-    std::string nextPress(int ms = 8000);
-    // Waits for the press line `mark` after those seen: the other presses
-    // that came before it, or -1 when it does not come within `ms`.
+    // Waits for the next line that starts with `mark` after those seen: how
+    // many presses of the left button came before it, or -1 when it does
+    // not come within `ms`.
     int pressesBefore(const std::string& mark, int ms = 8000);
     std::string errors() const;
 

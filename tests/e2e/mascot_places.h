@@ -38,18 +38,22 @@ inline void clickAt(Compositor& compositor, Point p) {
 }
 
 // Whether a click at `p` reaches `client`, told without a time limit: it
-// lies between two clicks at `sentinel`, a place where clicks surely reach
-// the client. A client gets its events in order, so once the second
-// sentinel's press has come, a press from `p` would have come before it,
-// however late; and what came before the first sentinel is not counted.
-// Throws when a sentinel's press does not come.
+// lies between two clicks of the right button at `sentinel`, a place where
+// clicks surely reach the client. A client gets its events in order, so
+// once the second sentinel has come, a press from `p` would have come
+// before it, however late; and what came before the first is not counted.
+// Throws when a sentinel does not come.
 inline bool clickReaches(Compositor& compositor, Client& client, Point p, Point sentinel) {
-    clickAt(compositor, sentinel);
-    const std::string mark = client.nextPress();
-    if (!mark.empty()) {
+    const auto sentinelClick = [&] {
+        compositor.pointerTo(sentinel.x, sentinel.y);
+        compositor.button(true, true);
+        compositor.button(false, true);
+    };
+    sentinelClick();
+    if (client.pressesBefore("right") >= 0) {
         clickAt(compositor, p);
-        clickAt(compositor, sentinel);
-        if (const int between = client.pressesBefore(mark); between >= 0) return between > 0;
+        sentinelClick();
+        if (const int between = client.pressesBefore("right"); between >= 0) return between > 0;
     }
     throw std::runtime_error("a click at " + std::to_string(sentinel.x) + ", " + std::to_string(sentinel.y) +
                              ", where clicks reach the window, did not reach it");

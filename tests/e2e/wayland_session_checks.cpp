@@ -21,7 +21,7 @@ void TivorelOnWayland::SetUp() {
 }
 
 bool TivorelOnWayland::clickReaches(Client& window, Point p) {
-    return e2e::clickReaches(session->compositor(), window, p, {home().x - px(300), home().y - px(200)});
+    return e2e::clickReaches(session->compositor(), window, p, {home().x - px(250), home().y - px(150)});
 }
 
 bool TivorelOnWayland::clickReachesThePanel(Point p) {
@@ -76,6 +76,9 @@ void TivorelOnWayland::hoverAt(Point p, Rect mascot) {
 
 void TivorelOnWayland::drag(Point from, int dx, int dy) {
     Compositor& compositor = session->compositor();
+    // A press within half a second of the last click on the mascot (as the
+    // checks before make) is a double click to the program, not a drag.
+    eventually([] { return false; }, 600);
     moveTo(from);
     compositor.button(true);
     for (int step = 1; step <= 4; ++step) {

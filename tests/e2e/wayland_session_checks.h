@@ -39,7 +39,8 @@ protected:
     void moveTo(Point p) { session->compositor().pointerTo(p.x, p.y); }
     void click() { e2e::click(session->compositor()); }
     // Whether a click at `p` reaches `window`, a native window below: the
-    // sentinel clicks lie on the snow left of the mascot and above it.
+    // sentinel clicks lie on the snow left of the mascot and above it,
+    // clear of where it is dragged to.
     bool clickReaches(Client& window, Point p);
     // Whether a click at `p` reaches the panel (sessions with one).
     bool clickReachesThePanel(Point p);
