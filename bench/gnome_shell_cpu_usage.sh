@@ -6,38 +6,31 @@
 # gives medians of the runs.
 #   bench/gnome_shell_cpu_usage.sh <tivorel binary> [runs=3] [warm-up s=25] [measure s=30]
 #
-# CPU is in percent of one core, from /proc over the measured seconds after
-# the warm-up: the client's, GNOME Shell's (which composites the monitor)
-# and XWayland's. GNOME Shell wants a system bus and quits where it finds
+# CPU (see bench/lib/measure.sh): the client's, GNOME Shell's (which
+# composites the monitor) and XWayland's. GNOME Shell wants a system bus and quits where it finds
 # logind's files but no logind: each shell gets a private bus, in a mount
 # namespace whose /run/dbus and /run/systemd are its own. It runs as the
 # user tivorel-e2e (made if missing), as the end-to-end tests do: run this
 # as root.
 set -euo pipefail
-program=$(realpath "${1:?usage: $0 <tivorel binary> [runs] [warm-up seconds] [measure seconds]}")
-runs=${2:-3}
-warmup=${3:-25}
-measure=${4:-30}
+source "$(dirname "$0")/lib/measure.sh"
+measure_arguments "$@"
 here=$(cd "$(dirname "$0")/.." && pwd)
 extension_uuid=tivorel-snow@daroz.example
-hz=$(getconf CLK_TCK)
+columns=(client gnome-shell XWayland)
+with_rss=false
+program_column=tivorel
+row_name() { [ "$1" = snow ] && echo "with the extension: snow and rabbits" || echo "without: the rabbits alone"; }
 [ "$(id -u)" -eq 0 ] || { echo "run as root: GNOME Shell needs a mount namespace of its own" >&2; exit 1; }
 id tivorel-e2e >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin tivorel-e2e
 as_user=(setpriv --reuid="$(id -u tivorel-e2e)" --regid="$(id -g tivorel-e2e)" --clear-groups)
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
-percent() { awk -v t="$1" -v s="$measure" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * t / (s * hz) }'; }
-
 # Starts a shell, in a process group of its own, and tivorel in it; `$1`:
-# snow (the extension enabled) or rabbits. Sets `started` to "name client shell xwayland".
-dirs=()
-groups=()
+# snow (the extension enabled) or rabbits: counted are the client, the
+# shell and XWayland.
 start() {
     local name=$1 dir
-    dir=$(mktemp -d /tmp/tivorel-bench-shell-XXXXXX)
-    dirs+=("$dir")
-    chmod 755 "$dir"
-    mkdir -m 700 "$dir/runtime" "$dir/home"
+    session_dir shell
     local rt=$dir/runtime home=$dir/home
     mkdir -p "$home/.local/share/gnome-shell/extensions/$extension_uuid" "$home/.config/wireplumber/bluetooth.lua.d"
     cp "$here"/gnome-shell-extension/* "$home/.local/share/gnome-shell/extensions/$extension_uuid/"
@@ -76,72 +69,12 @@ start() {
     env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$rt" DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" \
         XAUTHORITY="$(ls "$rt"/.mutter-Xwaylandauth.* | head -n 1)" "${as_user[@]}" "$program" >"$dir/tivorel.log" 2>&1 &
     local client=$!
+    pids+=($client)
     started="$name $client $shell $(pgrep -g "$group" -x Xwayland | head -n 1)"
 }
 
-stop_all() {
-    local group dir
-    jobs -p | xargs -r kill 2>/dev/null || true
-    for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    for dir in "${dirs[@]}"; do rm -rf "$dir"; done
-    dirs=()
-    groups=()
-}
-
-# Both sessions at once; a line for each: name, CPU of client, shell, XWayland.
-measure_together() {
-    trap stop_all EXIT  # it runs in a subshell of its own
-    local runs_here=() name r
-    for name in snow rabbits; do
-        start "$name"
-        runs_here+=("$started")
-    done
-    sleep "$warmup"
-    local before=() after=()
-    for r in "${runs_here[@]}"; do
-        set -- $r
-        before+=("$(ticks $2) $(ticks $3) $(ticks $4)")
-    done
-    sleep "$measure"
-    for r in "${runs_here[@]}"; do
-        set -- $r
-        after+=("$(ticks $2) $(ticks $3) $(ticks $4)")
-    done
-    local i=0
-    for r in "${runs_here[@]}"; do
-        set -- $r
-        local b=(${before[$i]}) a=(${after[$i]})
-        echo "$1 $(percent $((a[0] - b[0]))) $(percent $((a[1] - b[1]))) $(percent $((a[2] - b[2])))"
-        i=$((i + 1))
-    done
-    stop_all
-}
-
 echo "tivorel: $program; $(gnome-shell --version); 1920x1080; $runs runs of ${warmup} s warm-up + ${measure} s, both at the same time; load: $(cut -d' ' -f1-3 /proc/loadavg)"
-results=$(mktemp)
 for run in $(seq "$runs"); do
-    while read -r name r; do
-        set -- $r
-        echo "run $run  $name: client/gnome-shell/XWayland % $1 $2 $3"
-        echo "$name $r" >>"$results"
-    done <<<"$(measure_together)"
+    record "$run" "" "$(measure_together snow rabbits)"
 done
-echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo
-echo "Medians of $runs runs, CPU in % of one core:"
-echo
-echo "| tivorel | client | gnome-shell | XWayland | total |"
-echo "|---|---|---|---|---|"
-for name in snow rabbits; do
-    awk -v p="$name" '
-        function median(col,   n, i, j, t, v) {
-            n = 0
-            for (i = 1; i <= rows; i++) v[++n] = cell[i, col] + 0
-            for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-            return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-        }
-        $1 == p { ++rows; for (c = 2; c <= 4; c++) cell[rows, c] = $c; cell[rows, 5] = $2 + $3 + $4 }
-        END { printf "| %s | %s | %s | %s | %.1f |\n", p == "snow" ? "with the extension: snow and rabbits" : "without: the rabbits alone", median(2), median(3), median(4), median(5) }' "$results"
-done
-rm -f "$results"
+print_medians "" - "snow rabbits"

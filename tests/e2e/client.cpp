@@ -40,6 +40,24 @@ bool Client::says(const std::string& what, int ms) {
         ms);
 }
 
+int Client::pressesBefore(const std::string& mark, int ms) {
+    int before = 0;
+    const bool came = eventually(
+        [&] {
+            const std::vector<std::string> all = lines();
+            for (; m_seen < all.size(); ++m_seen) {
+                if (all[m_seen].starts_with(mark)) {
+                    ++m_seen;
+                    return true;
+                }
+                if (all[m_seen].starts_with("press")) ++before;
+            }
+            return false;
+        },
+        ms);
+    return came ? before : -1;
+}
+
 std::string Client::errors() const { return readFile(m_dir + "/err"); }
 
 }  // namespace e2e

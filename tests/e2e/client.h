@@ -21,6 +21,10 @@ public:
     void forgetSoFar() { m_seen = lines().size(); }
     // Waits for a line that starts with `what`, after those seen by earlier calls.
     bool says(const std::string& what, int ms = 8000);
+    // Waits for the next line that starts with `mark` after those seen: how
+    // many presses of the left button came before it, or -1 when it does
+    // not come within `ms`.
+    int pressesBefore(const std::string& mark, int ms = 8000);
     std::string errors() const;
 
 private:

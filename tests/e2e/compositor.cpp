@@ -141,7 +141,9 @@ void Compositor::command(const std::string& line) {
 
 void Compositor::pointerTo(int x, int y) { command("move " + std::to_string(x) + " " + std::to_string(y)); }
 
-void Compositor::button(bool pressed) { command(pressed ? "down" : "up"); }
+void Compositor::button(bool pressed, bool right) {
+    command(std::string(right ? "right " : "") + (pressed ? "down" : "up"));
+}
 
 void Compositor::outputResized(int width, int height, double scale) {
     m_width = width;

@@ -34,7 +34,8 @@ public:
     double scale() const { return m_scale; }
 
     void pointerTo(int x, int y);
-    void button(bool pressed);
+    // The left button; the right one where `right`.
+    void button(bool pressed, bool right = false);
     // The output has a new logical size (a new mode or scale): the
     // pointer's places are in its logical pixels.
     void outputResized(int width, int height, double scale);

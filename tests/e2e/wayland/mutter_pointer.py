@@ -5,7 +5,7 @@ mutter's RemoteDesktop D-Bus API: a headless mutter has no input devices.
     mutter_pointer.py [--scale=S] NODE_FILE FIFO WIDTH HEIGHT
 
 Takes lines on FIFO: `move X Y` (pixels of the WIDTH x HEIGHT monitor),
-`down`, `up` (the left button). After each it prints how many it has done.
+`down`, `up` (the left button; `right down`, `right up` the right one). After each it prints how many it has done.
 RemoteDesktop moves the pointer only within a screen cast of its session:
 the monitor is recorded, without the cursor, and the PipeWire node of that
 stream is written to NODE_FILE, for screenshots. Positions are given in the
@@ -22,6 +22,7 @@ import dbus.mainloop.glib
 from gi.repository import GLib
 
 BTN_LEFT = 0x110  # linux/input-event-codes.h
+BTN_RIGHT = 0x111
 
 args = sys.argv[1:]
 scale = 1.0
@@ -89,6 +90,8 @@ def perform(line):
         at = to
     elif words[0] in ('down', 'up'):
         session.NotifyPointerButton(BTN_LEFT, words[0] == 'down')
+    elif words[0] == 'right' and words[1:] in (['down'], ['up']):
+        session.NotifyPointerButton(BTN_RIGHT, words[1] == 'down')
     else:
         raise ValueError('unknown command: ' + line)
 

@@ -1,7 +1,8 @@
 #pragma once
 // For the tests' Wayland clients: every pointer event the client gets,
 // printed on stdout as `enter X Y`, `leave`, `press X Y` and `release X Y`
-// in its own pixels. The only sure sign that a click reached a client.
+// (the left button; `right X Y` for a press of the right one) in its own
+// pixels. The only sure sign that a click reached a client.
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
@@ -44,7 +45,9 @@ inline const wl_pointer_listener kPointerLogListener{
     },
     [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
         const PointerLog& log = pointerLogOf(data);
-        if (button == BTN_LEFT) say(state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release", log.x, log.y);
+        const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
+        if (button == BTN_LEFT) say(pressed ? "press" : "release", log.x, log.y);
+        if (button == BTN_RIGHT && pressed) say("right", log.x, log.y);
     },
     [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},  // axis
     nullptr, nullptr, nullptr, nullptr, nullptr};                        // version 5 and later

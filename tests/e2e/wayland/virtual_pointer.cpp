@@ -6,7 +6,8 @@
 // With `FIFO WIDTH HEIGHT` it also moves and presses that pointer as a
 // user's mouse would, through the compositor's own input path, from lines
 // on the FIFO: `move X Y` (output pixels of a WIDTH x HEIGHT output),
-// `down`, `up`, and `size WIDTH HEIGHT` when the output's size changes. After each it prints how many it has done, once the
+// `down`, `up` (the left button; `right down`, `right up` the right one),
+// and `size WIDTH HEIGHT` when the output's size changes. After each it prints how many it has done, once the
 // compositor has had it. wlroots compositors (sway) offer a virtual
 // pointer; KWin offers its fake input instead.
 #include <fcntl.h>
@@ -65,13 +66,16 @@ bool perform(const Globals& g, zwlr_virtual_pointer_v1* pointer, const std::stri
         }
         return true;
     }
-    if (line == "down" || line == "up") {
-        const std::uint32_t pressed = line == "down" ? 1 : 0;
+    const bool right = line.starts_with("right ");
+    const std::string press = right ? line.substr(6) : line;
+    if (press == "down" || press == "up") {
+        const std::uint32_t pressed = press == "down" ? 1 : 0;
+        const std::uint32_t button = right ? BTN_RIGHT : BTN_LEFT;
         if (pointer) {
-            zwlr_virtual_pointer_v1_button(pointer, 0, BTN_LEFT, pressed);
+            zwlr_virtual_pointer_v1_button(pointer, 0, button, pressed);
             zwlr_virtual_pointer_v1_frame(pointer);
         } else {
-            org_kde_kwin_fake_input_button(g.fakeInput, BTN_LEFT, pressed);
+            org_kde_kwin_fake_input_button(g.fakeInput, button, pressed);
         }
         return true;
     }
