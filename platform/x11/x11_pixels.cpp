@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/visible_pixels.h"
-#include "x11/x11_platform.h"
+#include "x11/x11_pixels.h"
 
 namespace platform::x11 {
 namespace {
@@ -80,7 +80,8 @@ std::vector<XRectangle> paintPictures(const std::vector<PlacedPicture>& pictures
     std::vector<XRectangle> painted;
     painted.reserve(areas.size());
     for (const RECT& area : areas) {
-        for (int y = area.top; y < area.bottom; ++y) std::fill(pixels.row(y) + area.left, pixels.row(y) + area.right, 0u);
+        for (int y = area.top; y < area.bottom; ++y)
+            std::fill(pixels.row(y) + area.left, pixels.row(y) + area.right, 0u);
         painted.push_back({static_cast<short>(area.left), static_cast<short>(area.top),
                            static_cast<unsigned short>(area.right - area.left),
                            static_cast<unsigned short>(area.bottom - area.top)});
