@@ -12,11 +12,11 @@
 //   wayland_scale.cpp    the scale we draw at, as the outputs and our
 //                        surfaces hear it, and how a buffer tells its own
 //
-// Every window of ours is a layer surface on one output:
-//   the snow     the top layer (above windows, as X11's "above" windows
+// Every window of ours is a layer surface on one output, by its role:
+//   the overlay  the top layer (above windows, as X11's "above" windows
 //                are), over the whole output, with an empty input region;
-//   the mascot   the top layer, anchored bottom-right and kept clear of
-//                panels' exclusive zones (exclusive zone 0); it moves by
+//   an ordinary window  the top layer, anchored bottom-right and kept clear
+//                of panels' exclusive zones (exclusive zone 0); it moves by
 //                its margins; its input region is its visible pixels;
 //   tooltips     the overlay layer, anchored top-left, placed by margins,
 //                with an empty input region.
@@ -25,7 +25,7 @@
 // (0, 0). Wayland tells no client where its surfaces are: we know the
 // output's size and the size of the part that panels leave free (from two
 // layer surfaces that are never shown, see wayland_output.cpp), and take
-// that part to start at the output's top-left corner. A mascot at margins
+// that part to start at the output's top-left corner. A window at margins
 // (right, bottom) then lies at (free width - right - width, free height -
 // bottom - height), exactly so when panels sit at the bottom or right.
 //
@@ -65,15 +65,9 @@ struct Buffer {
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
     std::size_t bytes = 0;
-    bool busy = false;  // attached, and not released: the compositor may read it
+    bool busy = false;                      // attached, and not released: the compositor may read it
     DrawnArea drawn{false, {}, false, {}};  // where the pixels it holds were drawn on
 };
-
-// What a window is to the compositor (see the top of this file).
-enum class Kind { snow, mascot, tooltip };
-inline Kind kindOf(const WindowRecord& w) {
-    return w.tooltip ? Kind::tooltip : w.clickThrough ? Kind::snow : Kind::mascot;
-}
 
 // Brings a buffer of `width` x `height` pixels from the frame it holds to
 // `surface`, drawn on at `drawn`: only the places drawn on in either can
@@ -113,8 +107,8 @@ struct ScaleHeard {
 struct Output {
     std::uint32_t name;
     wl_output* output;
-    int scale = 1;      // its whole scale
-    SIZE mode{0, 0};    // its current mode in device pixels, turned as it is shown
+    int scale = 1;         // its whole scale
+    SIZE mode{0, 0};       // its current mode in device pixels, turned as it is shown
     int pendingScale = 1;  // told since
     SIZE pendingMode{0, 0};
     bool pendingTurned = false;  // its transform turns it a quarter
@@ -122,9 +116,9 @@ struct Output {
 
 // The one scale all our windows draw at. Our surfaces all lie on the one
 // output we show on (`outputs`' first), so they hear the same scale but for
-// a moment while a change reaches each in turn: the mascot's word goes
-// first (its rabbits and text are what a user looks at closely), then the
-// snow's. The word is the compositor's preferred fractional scale; without
+// a moment while a change reaches each in turn: the ordinary window's word
+// goes first (its pictures and text are what a user looks at closely), then
+// the overlay's. The word is the compositor's preferred fractional scale; without
 // the viewport (`viewport` false: buffers can say only whole scales) the
 // greatest whole scale of the outputs the surface entered. Before either
 // has a word, that output's: with the viewport its mode's width over its
@@ -132,40 +126,40 @@ struct Output {
 // as a compositor would tell it (so that the first frames fit, and sway
 // 1.7, which tells no fractional scale, gets one drawn at its own pixels);
 // else its whole scale.
-double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs, SIZE logical,
-                   bool viewport);
+double chooseScale(const ScaleHeard* ordinary, const ScaleHeard* overlay, const std::vector<Output>& outputs,
+                   SIZE logical, bool viewport);
 
 struct WaylandWindow final : BackendWindow {
     WindowRecord* record;
-    Kind kind;
+    WindowRole role;  // what it is to the compositor (see the top of this file)
     wl_surface* surface = nullptr;
-    wp_viewport* viewport = nullptr;         // where the compositor offers the viewport
+    wp_viewport* viewport = nullptr;  // where the compositor offers the viewport
     wp_fractional_scale_v1* fractional = nullptr;
     ScaleHeard heard;                        // by this surface
     zwlr_layer_surface_v1* layer = nullptr;  // its role, while shown
     bool configured = false;                 // the role's first configure answered: buffers may go
     int width = 0;                           // logical, of the layer surface
     int height = 0;
-    int bufferWidth = 0;                     // device pixels, of the buffers
+    int bufferWidth = 0;  // device pixels, of the buffers
     int bufferHeight = 0;
-    double bufferScale = 1;                  // the scale the program drew them at
-    bool scalingStale = true;                // the pending frame must say its buffer's scale
+    double bufferScale = 1;    // the scale the program drew them at
+    bool scalingStale = true;  // the pending frame must say its buffer's scale
 
     std::vector<Buffer> buffers;  // at most kMostBuffers, never moved once made
-    int pending = -1;        // the buffer holding a frame not yet committed, or -1
-    int newest = -1;         // the buffer holding the newest frame, or -1
+    int pending = -1;             // the buffer holding a frame not yet committed, or -1
+    int newest = -1;              // the buffer holding the newest frame, or -1
     // Presented since it was made or last hidden: it has a role whenever
     // there is an output to show it on.
     bool shown = false;
     DrawnArea committed{false, {}, false, {}};  // where the frame the compositor has was drawn on
-    wl_callback* frame = nullptr;  // asked with the last commit: until done, frames wait
-    bool takesInput = false;       // its input region follows its visible pixels
-    std::vector<RECT> input;       // the input region of the pending frame
-    std::vector<RECT> inputSet;    // the input region the compositor has
-    bool inputStale = true;        // the pending frame's input region must go with it
+    wl_callback* frame = nullptr;               // asked with the last commit: until done, frames wait
+    bool takesInput = false;                    // its input region follows its visible pixels
+    std::vector<RECT> input;                    // the input region of the pending frame
+    std::vector<RECT> inputSet;                 // the input region the compositor has
+    bool inputStale = true;                     // the pending frame's input region must go with it
 
     // Its margins from its anchors' edges: the free part's bottom-right
-    // corner for the mascot, the output's top-left corner for tooltips.
+    // corner for an ordinary window, the output's top-left corner for tooltips.
     // Those the compositor has, and the moves to new ones that it has not
     // confirmed yet (see moveWindow), in order: pointer events are
     // relative to the place it has. Margins, not places, since the output
@@ -200,9 +194,9 @@ public:
     void destroyWindow(WindowRecord& w) override;
     void moveWindow(WindowRecord& w) override;
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
-    // The snow's pictures are painted straight into its buffers: no
+    // The overlay's pictures are painted straight into its buffers: no
     // screen-sized section need hold their pixels besides them.
-    bool showsPictures(const WindowRecord& w) override { return kindOf(w) == Kind::snow; }
+    bool showsPictures(const WindowRecord& w) override { return w.role == WindowRole::overlay; }
     double scale() override { return m_scale; }
     void hideWindow(WindowRecord& w) override;
     // Layer surfaces have no title for the compositor to show.
@@ -247,12 +241,12 @@ private:
     // wayland_output.cpp
     void makeProbes();
     void freeProbes();
-    void measureOutput();  // until both probes know their size
+    void measureOutput();             // until both probes know their size
     wl_output* chosenOutput() const;  // null while there is none
     void moveToNewOutput();
 
     // wayland_scale.cpp
-    void listenForScale(WaylandWindow& w);  // on a new surface of the window
+    void listenForScale(WaylandWindow& w);      // on a new surface of the window
     void forgetScaleObjects(WaylandWindow& w);  // before its surface goes
     void forgetOutput(wl_output* output);
     double chosenScale();
@@ -267,7 +261,7 @@ private:
     void makeRole(WaylandWindow& w);
     void dropRole(WaylandWindow& w);
     // Sets the margins for the record's place, kept on the output (the
-    // mascot within its free part), and returns the place they give.
+    // ordinary window within its free part), and returns the place they give.
     POINT setMargins(WaylandWindow& w);
     POINT placeOf(const WaylandWindow& w, POINT margin) const;  // where these margins put it
 
@@ -296,8 +290,8 @@ private:
 
     wl_cursor_theme* m_cursorTheme = nullptr;
     wl_surface* m_cursorSurface = nullptr;  // null without a theme's arrow
-    POINT m_cursorHotspot{0, 0};    // logical pixels
-    std::uint32_t m_enterSerial = 0;  // of the pointer's last entry into ours, to show a new cursor
+    POINT m_cursorHotspot{0, 0};            // logical pixels
+    std::uint32_t m_enterSerial = 0;        // of the pointer's last entry into ours, to show a new cursor
 
     int m_lock = -1;  // the file whose lock keeps a second copy out
     BrowserLauncher m_browser;

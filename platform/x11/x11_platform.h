@@ -56,11 +56,11 @@
 
 namespace platform::x11 {
 
-// Windows whose input shape follows their pixels.
-inline bool takesInput(const WindowRecord& record) { return !record.clickThrough && !record.tooltip; }
-// The click-through overlay: the one window that goes on the desktop when
-// no compositor runs.
-inline bool isOverlay(const WindowRecord& record) { return record.clickThrough && !record.tooltip; }
+// Ordinary windows take input where their pixels show: their input shape
+// follows their pixels. The click-through overlay is the one window that
+// goes on the desktop when no compositor runs.
+inline bool takesInput(const WindowRecord& record) { return record.role == WindowRole::ordinary; }
+inline bool isOverlay(const WindowRecord& record) { return record.role == WindowRole::overlay; }
 
 // A dock's reserved space, as _NET_WM_STRUT_PARTIAL gives it: the widths
 // taken from the root's left, right, top and bottom edges, then the span

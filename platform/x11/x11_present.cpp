@@ -132,10 +132,11 @@ void X11Backend::updateShapes(WindowRecord& record, bool maskChanged) {
 
     // A window that takes no input needs no scan for its input shape.
     const bool input = redo && takesInput(record);
-    // The overlay shows only where its flakes are at least half opaque: the
-    // faint rims, stored premultiplied, would show dark without a
-    // compositor, and each rim row costs the server more rectangles.
-    const unsigned boundingAlpha = record.clickThrough ? kHalfOpaque : 1;
+    // A window that takes no input (the overlay, a tooltip) shows only
+    // where its pixels are at least half opaque: the faint rims, stored
+    // premultiplied, would show dark without a compositor, and each rim row
+    // costs the server more rectangles.
+    const unsigned boundingAlpha = takesInput(record) ? 1 : kHalfOpaque;
     std::vector<XRectangle> visible;
     if (input || (cut && boundingAlpha == 1)) visible = visibleRectangles(viewOf(w.image));
     if (input) {

@@ -85,8 +85,7 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // above every managed window. So do windows that stay on top where the
     // window manager cannot keep a window above the others (i3 raises the
     // window that opened or was clicked last).
-    w->overrideRedirect =
-        record.tooltip || record.clickThrough || !m_wmRunning || m_insideWayland || (record.topmost && !m_wmKeepsAbove);
+    w->overrideRedirect = !takesInput(record) || !m_wmRunning || m_insideWayland || (record.topmost && !m_wmKeepsAbove);
 
     XSetWindowAttributes attributes{};
     attributes.colormap = m_colormap;
@@ -105,11 +104,11 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     if (m_mutter) m_mutter->windowCreated(w->id, spare);
 
     setTitle(w->id, record.title);
-    // The snow's window has an instance name of its own: GNOME's extension
-    // (see gnome-shell-extension/) knows it by that, and mutter reads no
-    // role of an override-redirect window.
-    const bool snow = record.clickThrough && !record.tooltip;
-    XClassHint classHint{const_cast<char*>(snow ? "tivorel-snow" : "tivorel"), const_cast<char*>("tivorel")};
+    // The overlay has an instance name of its own: GNOME's extension (see
+    // gnome-shell-extension/) knows it by that, and mutter reads no role of
+    // an override-redirect window.
+    XClassHint classHint{const_cast<char*>(isOverlay(record) ? "tivorel-snow" : "tivorel"),
+                         const_cast<char*>("tivorel")};
     XSetClassHint(m_display, w->id, &classHint);
     setPositionHints(*w);
 
@@ -133,7 +132,8 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // A tool window is a utility window, a small persistent helper like a
     // palette, which task lists leave out. Not a dock: window managers pin
     // docks in place (no dragging) and let them reserve screen space.
-    const Atom type = record.tooltip      ? m_atoms.netWmWindowTypeTooltip
+    const bool tooltip = record.role == WindowRole::tooltip;
+    const Atom type = tooltip             ? m_atoms.netWmWindowTypeTooltip
                       : record.toolWindow ? m_atoms.netWmWindowTypeUtility
                                           : m_atoms.netWmWindowTypeNormal;
     XChangeProperty(m_display, w->id, m_atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
@@ -142,8 +142,8 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // Only unowned ordinary windows belong in the taskbar, as on the system
     // the program was written for.
     std::vector<Atom> state;
-    if (record.topmost || record.tooltip) state.push_back(m_atoms.netWmStateAbove);
-    if (record.toolWindow || record.owner || record.tooltip) {
+    if (record.topmost || tooltip) state.push_back(m_atoms.netWmStateAbove);
+    if (record.toolWindow || record.owner || tooltip) {
         state.push_back(m_atoms.netWmStateSkipTaskbar);
         state.push_back(m_atoms.netWmStateSkipPager);
     }
@@ -163,7 +163,7 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     if (owner) XSetTransientForHint(m_display, w->id, static_cast<const X11Window&>(*owner->backend).id);
 
     // The overlay and tooltips take no pointer input at all.
-    if (record.clickThrough || record.tooltip)
+    if (!takesInput(record))
         XShapeCombineRectangles(m_display, w->id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 
     XSaveContext(m_display, w->id, m_records, reinterpret_cast<XPointer>(&record));
@@ -253,9 +253,9 @@ void X11Backend::raiseOurWindows() {
             if (w.mapped && (w.overrideRedirect || !m_wmRunning) && pick(*record)) XRaiseWindow(m_display, w.id);
         }
     };
-    raise([](const WindowRecord& w) { return w.topmost && !w.owner && !w.tooltip; });
-    raise([](const WindowRecord& w) { return w.owner && !w.tooltip; });
-    raise([](const WindowRecord& w) { return w.tooltip; });
+    raise([](const WindowRecord& w) { return w.topmost && !w.owner && w.role != WindowRole::tooltip; });
+    raise([](const WindowRecord& w) { return w.owner && w.role != WindowRole::tooltip; });
+    raise([](const WindowRecord& w) { return w.role == WindowRole::tooltip; });
 }
 
 bool X11Backend::wmSupports(Atom hint) {
