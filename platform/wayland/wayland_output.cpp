@@ -13,8 +13,9 @@
 namespace platform::wayland {
 namespace {
 
-constexpr std::uint32_t kAllEdges = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+constexpr std::uint32_t kAllEdges =
+    ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+    ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 
 const zwlr_layer_surface_v1_listener kProbeListener{
     [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
@@ -32,7 +33,7 @@ void WaylandBackend::makeProbes() {
     for (auto [probe, zone] : {std::pair{&m_full, -1}, std::pair{&m_free, 0}}) {
         probe->surface = wl_compositor_create_surface(m_compositor);
         probe->layer = zwlr_layer_shell_v1_get_layer_surface(m_layerShell, probe->surface, chosenOutput(),
-                                                             ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "tivorel-measure");
+                                                              ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "tivorel-measure");
         zwlr_layer_surface_v1_add_listener(probe->layer, &kProbeListener, probe);
         zwlr_layer_surface_v1_set_anchor(probe->layer, kAllEdges);
         zwlr_layer_surface_v1_set_exclusive_zone(probe->layer, zone);
@@ -70,7 +71,7 @@ void WaylandBackend::onProbeConfigure(Probe& probe, std::uint32_t serial, int wi
     const bool first = probe.size.cx == 0;
     probe.size = {width, height};
     m_scaleStale = true;  // the output's mode over its logical size may tell a new one
-    if (first) return;    // measured while opening
+    if (first) return;  // measured while opening
     for (WindowRecord* record : allWindows()) {
         WaylandWindow& w = part(*record);
         if (!w.layer || record->role == WindowRole::tooltip) continue;

@@ -65,7 +65,7 @@ struct Buffer {
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
     std::size_t bytes = 0;
-    bool busy = false;                      // attached, and not released: the compositor may read it
+    bool busy = false;  // attached, and not released: the compositor may read it
     DrawnArea drawn{false, {}, false, {}};  // where the pixels it holds were drawn on
 };
 
@@ -107,8 +107,8 @@ struct ScaleHeard {
 struct Output {
     std::uint32_t name;
     wl_output* output;
-    int scale = 1;         // its whole scale
-    SIZE mode{0, 0};       // its current mode in device pixels, turned as it is shown
+    int scale = 1;      // its whole scale
+    SIZE mode{0, 0};    // its current mode in device pixels, turned as it is shown
     int pendingScale = 1;  // told since
     SIZE pendingMode{0, 0};
     bool pendingTurned = false;  // its transform turns it a quarter
@@ -126,37 +126,37 @@ struct Output {
 // as a compositor would tell it (so that the first frames fit, and sway
 // 1.7, which tells no fractional scale, gets one drawn at its own pixels);
 // else its whole scale.
-double chooseScale(const ScaleHeard* ordinary, const ScaleHeard* overlay, const std::vector<Output>& outputs,
-                   SIZE logical, bool viewport);
+double chooseScale(const ScaleHeard* ordinary, const ScaleHeard* overlay, const std::vector<Output>& outputs, SIZE logical,
+                   bool viewport);
 
 struct WaylandWindow final : BackendWindow {
     WindowRecord* record;
     WindowRole role;  // what it is to the compositor (see the top of this file)
     wl_surface* surface = nullptr;
-    wp_viewport* viewport = nullptr;  // where the compositor offers the viewport
+    wp_viewport* viewport = nullptr;         // where the compositor offers the viewport
     wp_fractional_scale_v1* fractional = nullptr;
     ScaleHeard heard;                        // by this surface
     zwlr_layer_surface_v1* layer = nullptr;  // its role, while shown
     bool configured = false;                 // the role's first configure answered: buffers may go
     int width = 0;                           // logical, of the layer surface
     int height = 0;
-    int bufferWidth = 0;  // device pixels, of the buffers
+    int bufferWidth = 0;                     // device pixels, of the buffers
     int bufferHeight = 0;
-    double bufferScale = 1;    // the scale the program drew them at
-    bool scalingStale = true;  // the pending frame must say its buffer's scale
+    double bufferScale = 1;                  // the scale the program drew them at
+    bool scalingStale = true;                // the pending frame must say its buffer's scale
 
     std::vector<Buffer> buffers;  // at most kMostBuffers, never moved once made
-    int pending = -1;             // the buffer holding a frame not yet committed, or -1
-    int newest = -1;              // the buffer holding the newest frame, or -1
+    int pending = -1;        // the buffer holding a frame not yet committed, or -1
+    int newest = -1;         // the buffer holding the newest frame, or -1
     // Presented since it was made or last hidden: it has a role whenever
     // there is an output to show it on.
     bool shown = false;
     DrawnArea committed{false, {}, false, {}};  // where the frame the compositor has was drawn on
-    wl_callback* frame = nullptr;               // asked with the last commit: until done, frames wait
-    bool takesInput = false;                    // its input region follows its visible pixels
-    std::vector<RECT> input;                    // the input region of the pending frame
-    std::vector<RECT> inputSet;                 // the input region the compositor has
-    bool inputStale = true;                     // the pending frame's input region must go with it
+    wl_callback* frame = nullptr;  // asked with the last commit: until done, frames wait
+    bool takesInput = false;       // its input region follows its visible pixels
+    std::vector<RECT> input;       // the input region of the pending frame
+    std::vector<RECT> inputSet;    // the input region the compositor has
+    bool inputStale = true;        // the pending frame's input region must go with it
 
     // Its margins from its anchors' edges: the free part's bottom-right
     // corner for an ordinary window, the output's top-left corner for tooltips.
@@ -241,12 +241,12 @@ private:
     // wayland_output.cpp
     void makeProbes();
     void freeProbes();
-    void measureOutput();             // until both probes know their size
+    void measureOutput();  // until both probes know their size
     wl_output* chosenOutput() const;  // null while there is none
     void moveToNewOutput();
 
     // wayland_scale.cpp
-    void listenForScale(WaylandWindow& w);      // on a new surface of the window
+    void listenForScale(WaylandWindow& w);  // on a new surface of the window
     void forgetScaleObjects(WaylandWindow& w);  // before its surface goes
     void forgetOutput(wl_output* output);
     double chosenScale();
@@ -290,8 +290,8 @@ private:
 
     wl_cursor_theme* m_cursorTheme = nullptr;
     wl_surface* m_cursorSurface = nullptr;  // null without a theme's arrow
-    POINT m_cursorHotspot{0, 0};            // logical pixels
-    std::uint32_t m_enterSerial = 0;        // of the pointer's last entry into ours, to show a new cursor
+    POINT m_cursorHotspot{0, 0};    // logical pixels
+    std::uint32_t m_enterSerial = 0;  // of the pointer's last entry into ours, to show a new cursor
 
     int m_lock = -1;  // the file whose lock keeps a second copy out
     BrowserLauncher m_browser;

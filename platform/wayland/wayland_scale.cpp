@@ -61,8 +61,8 @@ std::vector<RECT> inputRegionOf(const SurfaceView& surface) {
     return region;
 }
 
-double chooseScale(const ScaleHeard* ordinary, const ScaleHeard* overlay, const std::vector<Output>& outputs,
-                   SIZE logical, bool viewport) {
+double chooseScale(const ScaleHeard* ordinary, const ScaleHeard* overlay, const std::vector<Output>& outputs, SIZE logical,
+                   bool viewport) {
     const auto scaleOf = [&](wl_output* output) {
         const auto o =
             std::find_if(outputs.begin(), outputs.end(), [&](const Output& x) { return x.output == output; });

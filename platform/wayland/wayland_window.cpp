@@ -19,8 +19,9 @@ const zwlr_layer_surface_v1_listener kLayerListener{
     },
     [](void* data, zwlr_layer_surface_v1*) { waylandBackend().onClosed(*static_cast<WaylandWindow*>(data)); }};
 
-const wl_callback_listener kMoveListener{
-    [](void* data, wl_callback*, std::uint32_t) { waylandBackend().onMoveDone(*static_cast<WaylandWindow*>(data)); }};
+const wl_callback_listener kMoveListener{[](void* data, wl_callback*, std::uint32_t) {
+    waylandBackend().onMoveDone(*static_cast<WaylandWindow*>(data));
+}};
 
 }  // namespace
 
@@ -84,11 +85,12 @@ void WaylandBackend::makeRole(WaylandWindow& w) {
         int exclusiveZone;
         const char* name;
     };
-    const Role role = w.role == WindowRole::overlay
-                          ? Role{ZWLR_LAYER_SHELL_V1_LAYER_TOP, kTop | kBottom | kLeft | kRight, -1, "tivorel-snow"}
-                      : w.role == WindowRole::ordinary
-                          ? Role{ZWLR_LAYER_SHELL_V1_LAYER_TOP, kBottom | kRight, 0, "tivorel"}
-                          : Role{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft, -1, "tivorel-tooltip"};
+    const Role role =
+        w.role == WindowRole::overlay
+            ? Role{ZWLR_LAYER_SHELL_V1_LAYER_TOP, kTop | kBottom | kLeft | kRight, -1, "tivorel-snow"}
+        : w.role == WindowRole::ordinary
+            ? Role{ZWLR_LAYER_SHELL_V1_LAYER_TOP, kBottom | kRight, 0, "tivorel"}
+            : Role{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft, -1, "tivorel-tooltip"};
     w.layer = zwlr_layer_shell_v1_get_layer_surface(m_layerShell, w.surface, chosenOutput(), role.layer, role.name);
     zwlr_layer_surface_v1_add_listener(w.layer, &kLayerListener, &w);
     zwlr_layer_surface_v1_set_size(w.layer, w.width, w.height);

@@ -24,9 +24,8 @@ bool SnowExtensionWatch::start(const char* address) {
     GDBusConnection* bus = nullptr;
     if (*address)
         bus = g_dbus_connection_new_for_address_sync(
-            address,
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                       G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, &error);
     else
         bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -43,8 +42,8 @@ bool SnowExtensionWatch::start(const char* address) {
     m_context = g_main_context_new();
     g_main_context_acquire(m_context);
     g_main_context_push_thread_default(m_context);
-    m_watch = g_bus_watch_name_on_connection(m_bus, kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE, appeared, vanished, this,
-                                             nullptr);
+    m_watch = g_bus_watch_name_on_connection(m_bus, kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE, appeared, vanished,
+                                             this, nullptr);
     g_main_context_pop_thread_default(m_context);
     // The first answer says whether the name has an owner now: taken before
     // the snow is first shown, so that it never shows unwatched. A bus that

@@ -46,9 +46,9 @@ private:
     GDBusConnection* m_bus = nullptr;
     unsigned m_watch = 0;
     bool m_active = false;
-    bool m_known = false;        // the bus has answered
-    bool m_failed = false;       // there was no bus to ask
-    int m_priority = 0;          // of the sources prepared, for the check after the poll
+    bool m_known = false;   // the bus has answered
+    bool m_failed = false;  // there was no bus to ask
+    int m_priority = 0;         // of the sources prepared, for the check after the poll
     std::vector<GPollFD> m_fds;  // what the context asked to poll, last time
 };
 

@@ -80,8 +80,7 @@ std::vector<XRectangle> paintPictures(const std::vector<PlacedPicture>& pictures
     std::vector<XRectangle> painted;
     painted.reserve(areas.size());
     for (const RECT& area : areas) {
-        for (int y = area.top; y < area.bottom; ++y)
-            std::fill(pixels.row(y) + area.left, pixels.row(y) + area.right, 0u);
+        for (int y = area.top; y < area.bottom; ++y) std::fill(pixels.row(y) + area.left, pixels.row(y) + area.right, 0u);
         painted.push_back({static_cast<short>(area.left), static_cast<short>(area.top),
                            static_cast<unsigned short>(area.right - area.left),
                            static_cast<unsigned short>(area.bottom - area.top)});
