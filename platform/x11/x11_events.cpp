@@ -198,7 +198,7 @@ void X11Backend::onConfigure(XEvent& e) {
         onScreenChange(e);
         return;
     }
-    m_desktopSnow->onConfigure(c);
+    m_desktopSnow->onConfigure(c);  // the cover follows the desktop window
     WindowRecord* record = recordOf(c.window);
     if (c.event == m_root && !record) {
         // Another program's window (or a window manager's frame) may have
