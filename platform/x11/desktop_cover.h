@@ -29,7 +29,7 @@ public:
 
     // The monitor that a desktop window must cover, root coordinates.
     void setMonitor(RECT primary);
-    // Windows came or went: the next follow() searches again.
+    // Windows came or went: the next foundAnother() searches again.
     void windowsChanged() { m_stale = true; }
     // Searches again if windows came or went. True when the desktop window
     // found is another than the one followed (or there is one now, or none
