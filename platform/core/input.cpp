@@ -186,7 +186,7 @@ void displayChanged() {
     for (WindowRecord* w : allWindows()) {
         const RECT& r = w->rect;
         const bool onScreen = r.left >= 0 && r.top >= 0 && r.right <= screen.cx && r.bottom <= screen.cy;
-        if (w->tooltip || onScreen) continue;
+        if (w->role == WindowRole::tooltip || onScreen) continue;
         moveWindowTo(w->hwnd, area.right - (r.right - r.left), area.bottom - (r.bottom - r.top));
     }
 }

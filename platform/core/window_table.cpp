@@ -78,7 +78,9 @@ HWND createWindow(CWnd* object, DWORD exStyle, LPCWSTR className, LPCWSTR title,
         .topmost = (exStyle & WS_EX_TOPMOST) != 0 || tooltip,
         .toolWindow = (exStyle & WS_EX_TOOLWINDOW) != 0 || tooltip,
         .clickThrough = (exStyle & WS_EX_TRANSPARENT) != 0 || tooltip,
-        .tooltip = tooltip,
+        .role = tooltip                              ? WindowRole::tooltip
+                : (exStyle & WS_EX_TRANSPARENT) != 0 ? WindowRole::overlay
+                                                     : WindowRole::ordinary,
         .backend = nullptr,
     });
     if (!backend().createWindow(*record, ownerRecord)) return nullptr;

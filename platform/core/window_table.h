@@ -19,6 +19,14 @@ struct WindowClass {
     WNDPROC wndProc;
 };
 
+// What a window is for, told by the core from its styles, so that each
+// desktop shows it by its role instead of guessing from the styles.
+enum class WindowRole {
+    ordinary,  // takes pointer input where its pixels show
+    overlay,   // click-through: no pixel takes pointer input; may go over the whole screen
+    tooltip,   // a tooltip window: never focused, above everything
+};
+
 struct WindowRecord {
     HWND hwnd;
     const WindowClass* windowClass;  // null for the tooltip windows
@@ -32,7 +40,7 @@ struct WindowRecord {
     bool topmost;       // above ordinary windows
     bool toolWindow;    // kept off the taskbar and pager
     bool clickThrough;  // no pixel takes pointer input
-    bool tooltip;       // a tooltip window: never focused, above everything
+    WindowRole role;
     bool destroying = false;
     std::unique_ptr<BackendWindow> backend;  // made by Backend::createWindow
 };

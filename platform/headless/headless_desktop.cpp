@@ -119,13 +119,14 @@ std::vector<const WindowRecord*> Desktop::bottomToTop() const {
     auto addWithOwned = [&](auto& self, const WindowRecord* w) -> void {
         order.push_back(w);
         for (const WindowRecord* other : windows)
-            if (other->owner == w->hwnd && !other->tooltip) self(self, other);
+            if (other->owner == w->hwnd && other->role != WindowRole::tooltip) self(self, other);
     };
     for (bool topmost : {false, true})
         for (const WindowRecord* w : windows)
-            if (w->owner == nullptr && !w->tooltip && w->topmost == topmost) addWithOwned(addWithOwned, w);
+            if (w->owner == nullptr && w->role != WindowRole::tooltip && w->topmost == topmost)
+                addWithOwned(addWithOwned, w);
     for (const WindowRecord* w : windows)
-        if (w->tooltip) order.push_back(w);
+        if (w->role == WindowRole::tooltip) order.push_back(w);
     return order;
 }
 
@@ -166,7 +167,7 @@ int Desktop::presentCount(HWND hwnd) const {
 
 TooltipInfo Desktop::tooltip() const {
     for (const WindowRecord* w : platform::allWindows()) {
-        if (!w->tooltip || !mapped(w)) continue;
+        if (w->role != WindowRole::tooltip || !mapped(w)) continue;
         return TooltipInfo{true, w->title, w->rect};
     }
     return TooltipInfo{};

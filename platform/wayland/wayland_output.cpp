@@ -74,7 +74,7 @@ void WaylandBackend::onProbeConfigure(Probe& probe, std::uint32_t serial, int wi
     if (first) return;  // measured while opening
     for (WindowRecord* record : allWindows()) {
         WaylandWindow& w = part(*record);
-        if (!w.layer || record->tooltip) continue;
+        if (!w.layer || record->role == WindowRole::tooltip) continue;
         input::windowMoved(record->hwnd, placeOf(w, w.margin));
     }
     input::displayChanged();
@@ -108,7 +108,7 @@ void WaylandBackend::moveToNewOutput() {
     measureOutput();
     for (WindowRecord* record : allWindows()) {
         WaylandWindow& w = part(*record);
-        if (!record->tooltip) input::windowMoved(record->hwnd, placeOf(w, w.margin));
+        if (record->role != WindowRole::tooltip) input::windowMoved(record->hwnd, placeOf(w, w.margin));
         if (w.shown) makeRole(w);
     }
     input::displayChanged();

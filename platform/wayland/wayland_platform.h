@@ -12,11 +12,11 @@
 //   wayland_scale.cpp    the scale we draw at, as the outputs and our
 //                        surfaces hear it, and how a buffer tells its own
 //
-// Every window of ours is a layer surface on one output:
-//   the snow     the top layer (above windows, as X11's "above" windows
+// Every window of ours is a layer surface on one output, by its role:
+//   the overlay  the top layer (above windows, as X11's "above" windows
 //                are), over the whole output, with an empty input region;
-//   the mascot   the top layer, anchored bottom-right and kept clear of
-//                panels' exclusive zones (exclusive zone 0); it moves by
+//   an ordinary window  the top layer, anchored bottom-right and kept clear
+//                of panels' exclusive zones (exclusive zone 0); it moves by
 //                its margins; its input region is its visible pixels;
 //   tooltips     the overlay layer, anchored top-left, placed by margins,
 //                with an empty input region.
@@ -25,7 +25,7 @@
 // (0, 0). Wayland tells no client where its surfaces are: we know the
 // output's size and the size of the part that panels leave free (from two
 // layer surfaces that are never shown, see wayland_output.cpp), and take
-// that part to start at the output's top-left corner. A mascot at margins
+// that part to start at the output's top-left corner. A window at margins
 // (right, bottom) then lies at (free width - right - width, free height -
 // bottom - height), exactly so when panels sit at the bottom or right.
 //
@@ -68,12 +68,6 @@ struct Buffer {
     bool busy = false;  // attached, and not released: the compositor may read it
     DrawnArea drawn{false, {}, false, {}};  // where the pixels it holds were drawn on
 };
-
-// What a window is to the compositor (see the top of this file).
-enum class Kind { snow, mascot, tooltip };
-inline Kind kindOf(const WindowRecord& w) {
-    return w.tooltip ? Kind::tooltip : w.clickThrough ? Kind::snow : Kind::mascot;
-}
 
 // Brings a buffer of `width` x `height` pixels from the frame it holds to
 // `surface`, drawn on at `drawn`: only the places drawn on in either can
@@ -122,9 +116,9 @@ struct Output {
 
 // The one scale all our windows draw at. Our surfaces all lie on the one
 // output we show on (`outputs`' first), so they hear the same scale but for
-// a moment while a change reaches each in turn: the mascot's word goes
-// first (its rabbits and text are what a user looks at closely), then the
-// snow's. The word is the compositor's preferred fractional scale; without
+// a moment while a change reaches each in turn: the ordinary window's word
+// goes first (its pictures and text are what a user looks at closely), then
+// the overlay's. The word is the compositor's preferred fractional scale; without
 // the viewport (`viewport` false: buffers can say only whole scales) the
 // greatest whole scale of the outputs the surface entered. Before either
 // has a word, that output's: with the viewport its mode's width over its
@@ -132,12 +126,12 @@ struct Output {
 // as a compositor would tell it (so that the first frames fit, and sway
 // 1.7, which tells no fractional scale, gets one drawn at its own pixels);
 // else its whole scale.
-double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs, SIZE logical,
+double chooseScale(const ScaleHeard* ordinary, const ScaleHeard* overlay, const std::vector<Output>& outputs, SIZE logical,
                    bool viewport);
 
 struct WaylandWindow final : BackendWindow {
     WindowRecord* record;
-    Kind kind;
+    WindowRole role;  // what it is to the compositor (see the top of this file)
     wl_surface* surface = nullptr;
     wp_viewport* viewport = nullptr;         // where the compositor offers the viewport
     wp_fractional_scale_v1* fractional = nullptr;
@@ -165,7 +159,7 @@ struct WaylandWindow final : BackendWindow {
     bool inputStale = true;        // the pending frame's input region must go with it
 
     // Its margins from its anchors' edges: the free part's bottom-right
-    // corner for the mascot, the output's top-left corner for tooltips.
+    // corner for an ordinary window, the output's top-left corner for tooltips.
     // Those the compositor has, and the moves to new ones that it has not
     // confirmed yet (see moveWindow), in order: pointer events are
     // relative to the place it has. Margins, not places, since the output
@@ -200,9 +194,9 @@ public:
     void destroyWindow(WindowRecord& w) override;
     void moveWindow(WindowRecord& w) override;
     void present(WindowRecord& w, const SurfaceView& surface, const DrawnArea& drawn) override;
-    // The snow's pictures are painted straight into its buffers: no
+    // The overlay's pictures are painted straight into its buffers: no
     // screen-sized section need hold their pixels besides them.
-    bool showsPictures(const WindowRecord& w) override { return kindOf(w) == Kind::snow; }
+    bool showsPictures(const WindowRecord& w) override { return w.role == WindowRole::overlay; }
     double scale() override { return m_scale; }
     void hideWindow(WindowRecord& w) override;
     // Layer surfaces have no title for the compositor to show.
@@ -267,7 +261,7 @@ private:
     void makeRole(WaylandWindow& w);
     void dropRole(WaylandWindow& w);
     // Sets the margins for the record's place, kept on the output (the
-    // mascot within its free part), and returns the place they give.
+    // ordinary window within its free part), and returns the place they give.
     POINT setMargins(WaylandWindow& w);
     POINT placeOf(const WaylandWindow& w, POINT margin) const;  // where these margins put it
 

@@ -61,14 +61,14 @@ std::vector<RECT> inputRegionOf(const SurfaceView& surface) {
     return region;
 }
 
-double chooseScale(const ScaleHeard* mascot, const ScaleHeard* snow, const std::vector<Output>& outputs, SIZE logical,
+double chooseScale(const ScaleHeard* ordinary, const ScaleHeard* overlay, const std::vector<Output>& outputs, SIZE logical,
                    bool viewport) {
     const auto scaleOf = [&](wl_output* output) {
         const auto o =
             std::find_if(outputs.begin(), outputs.end(), [&](const Output& x) { return x.output == output; });
         return o == outputs.end() ? 0 : o->scale;
     };
-    for (const ScaleHeard* heard : {mascot, snow}) {
+    for (const ScaleHeard* heard : {ordinary, overlay}) {
         if (!heard) continue;
         if (heard->preferred120 > 0) return heard->preferred120 / 120.0;
         if (viewport) continue;  // an output's whole scale may be a fractional one rounded up
@@ -153,11 +153,11 @@ void WaylandBackend::forgetOutput(wl_output* output) {
 }
 
 double WaylandBackend::chosenScale() {
-    const ScaleHeard* heard[2] = {nullptr, nullptr};  // the mascot's, the snow's
+    const ScaleHeard* heard[2] = {nullptr, nullptr};  // the ordinary window's, the overlay's
     for (WindowRecord* record : allWindows()) {
         const WaylandWindow& w = part(*record);
-        if (w.kind == Kind::tooltip || !w.layer) continue;
-        heard[w.kind == Kind::mascot ? 0 : 1] = &w.heard;
+        if (w.role == WindowRole::tooltip || !w.layer) continue;
+        heard[w.role == WindowRole::ordinary ? 0 : 1] = &w.heard;
     }
     return chooseScale(heard[0], heard[1], m_outputs, m_full.size, m_viewporter != nullptr);
 }

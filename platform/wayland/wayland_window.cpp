@@ -47,8 +47,8 @@ void WaylandBackend::freeSurface(WaylandWindow& w) {
 bool WaylandBackend::createWindow(WindowRecord& record, const WindowRecord*) {
     auto w = std::make_unique<WaylandWindow>();
     w->record = &record;
-    w->kind = kindOf(record);
-    w->takesInput = w->kind == Kind::mascot;
+    w->role = record.role;
+    w->takesInput = w->role == WindowRole::ordinary;
     w->width = std::max<int>(record.rect.right - record.rect.left, 1);
     w->height = std::max<int>(record.rect.bottom - record.rect.top, 1);
     makeSurface(*w);
@@ -85,11 +85,12 @@ void WaylandBackend::makeRole(WaylandWindow& w) {
         int exclusiveZone;
         const char* name;
     };
-    const Role role = w.kind == Kind::snow      ? Role{ZWLR_LAYER_SHELL_V1_LAYER_TOP, kTop | kBottom | kLeft | kRight,
-                                                       -1, "tivorel-snow"}
-                      : w.kind == Kind::mascot ? Role{ZWLR_LAYER_SHELL_V1_LAYER_TOP, kBottom | kRight, 0, "tivorel"}
-                                               : Role{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft, -1,
-                                                      "tivorel-tooltip"};
+    const Role role =
+        w.role == WindowRole::overlay
+            ? Role{ZWLR_LAYER_SHELL_V1_LAYER_TOP, kTop | kBottom | kLeft | kRight, -1, "tivorel-snow"}
+        : w.role == WindowRole::ordinary
+            ? Role{ZWLR_LAYER_SHELL_V1_LAYER_TOP, kBottom | kRight, 0, "tivorel"}
+            : Role{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft, -1, "tivorel-tooltip"};
     w.layer = zwlr_layer_shell_v1_get_layer_surface(m_layerShell, w.surface, chosenOutput(), role.layer, role.name);
     zwlr_layer_surface_v1_add_listener(w.layer, &kLayerListener, &w);
     zwlr_layer_surface_v1_set_size(w.layer, w.width, w.height);
@@ -138,10 +139,10 @@ void WaylandBackend::onConfigure(WaylandWindow& w, std::uint32_t serial) {
 void WaylandBackend::onClosed(WaylandWindow& w) { dropRole(w); }
 
 POINT WaylandBackend::placeOf(const WaylandWindow& w, POINT margin) const {
-    switch (w.kind) {
-    case Kind::snow: return {0, 0};
-    case Kind::mascot: return {m_free.size.cx - margin.x - w.width, m_free.size.cy - margin.y - w.height};
-    case Kind::tooltip: break;
+    switch (w.role) {
+    case WindowRole::overlay: return {0, 0};
+    case WindowRole::ordinary: return {m_free.size.cx - margin.x - w.width, m_free.size.cy - margin.y - w.height};
+    case WindowRole::tooltip: break;
     }
     return margin;
 }
@@ -150,11 +151,11 @@ POINT WaylandBackend::placeOf(const WaylandWindow& w, POINT margin) const {
 // the part that panels leave free, tooltips on the output.
 POINT WaylandBackend::setMargins(WaylandWindow& w) {
     const RECT& r = w.record->rect;
-    const SIZE room = w.kind == Kind::mascot ? m_free.size : m_full.size;
+    const SIZE room = w.role == WindowRole::ordinary ? m_free.size : m_full.size;
     const LONG x = std::clamp<LONG>(r.left, 0, std::max<LONG>(room.cx - w.width, 0));
     const LONG y = std::clamp<LONG>(r.top, 0, std::max<LONG>(room.cy - w.height, 0));
-    if (w.kind == Kind::mascot) w.margin = {room.cx - w.width - x, room.cy - w.height - y};
-    if (w.kind == Kind::tooltip) w.margin = {x, y};
+    if (w.role == WindowRole::ordinary) w.margin = {room.cx - w.width - x, room.cy - w.height - y};
+    if (w.role == WindowRole::tooltip) w.margin = {x, y};
     if (w.layer) zwlr_layer_surface_v1_set_margin(w.layer, w.margin.y, w.margin.x, w.margin.y, w.margin.x);
     return placeOf(w, w.margin);
 }

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "imaging/copy_pixels.h"
-#include "x11/x11_platform.h"
+#include "x11/x11_pixels.h"
 
 namespace platform::x11 {
 namespace {

@@ -29,14 +29,14 @@ constexpr std::uint64_t kClickGrabTime = 300;
 // The earliest of our own timers, or 0 when none runs.
 std::uint64_t X11Backend::ownTimer() const {
     std::uint64_t first = 0;
-    for (const std::uint64_t at : {m_updateAgainAt, m_grabbedAwayAt})
+    for (const std::uint64_t at : {m_mutter ? m_mutter->updateAgainAt() : 0, m_grabbedAwayAt})
         if (at != 0 && (first == 0 || at < first)) first = at;
     return first;
 }
 
 void X11Backend::runOwnTimers() {
     const std::uint64_t t = now();
-    if (m_updateAgainAt != 0 && t >= m_updateAgainAt) updateAgain();
+    if (m_mutter && m_mutter->updateAgainAt() != 0 && t >= m_mutter->updateAgainAt()) updateAgain();
     if (m_grabbedAwayAt != 0 && t >= m_grabbedAwayAt) pointerGrabbedAway();
 }
 
@@ -63,13 +63,13 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
         std::vector<pollfd>& fds = m_pollFds;
         fds.assign(1, {ConnectionNumber(m_display), POLLIN, 0});
         int wait = timeout;
-        m_snowExtension.addPollFds(fds, wait);
+        if (m_mutter) m_mutter->addPollFds(fds, wait);
         const int ready = poll(fds.data(), fds.size(), wait);
         if (ready < 0 && errno != EINTR) return;
         if (ready < 0)
             for (pollfd& fd : fds) fd.revents = 0;
-        if (m_snowExtension.dispatch(fds.data() + 1, fds.size() - 1)) {
-            followSnowExtension();
+        if (m_mutter && m_mutter->dispatch(fds.data() + 1, fds.size() - 1)) {
+            followExtension();
             return;
         }
         if (ready == 0 && wait == timeout) return;
@@ -79,7 +79,7 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
         XNextEvent(m_display, &e);
         handle(e);
     }
-    if (m_snowPaintedOver) redrawSnowPaintedOver();
+    m_desktopSnow->redrawPaintedOver();
     m_browser.reapFinished();
 }
 
@@ -106,7 +106,7 @@ void X11Backend::handle(XEvent& e) {
     else if (m_hasRandr && e.type == m_randrEvent + RRScreenChangeNotify)
         onScreenChange(e);
     else if (m_hasComposite && e.type == m_damageEvent + XDamageNotify)
-        onDesktopDamage(e);
+        m_desktopSnow->onDamage(e);
 }
 
 void X11Backend::reportPointer(HWND target, int rootX, int rootY) {
@@ -198,17 +198,7 @@ void X11Backend::onConfigure(XEvent& e) {
         onScreenChange(e);
         return;
     }
-    // The cover stays just above the desktop window, whichever of the two moved.
-    const DesktopWindow& desktop = m_desktopWindow;
-    if (c.event == m_root && desktop.cover && c.window != desktop.cover) {
-        const XRectangle place{static_cast<short>(c.x), static_cast<short>(c.y), static_cast<unsigned short>(c.width),
-                               static_cast<unsigned short>(c.height)};
-        if (c.window == desktop.top &&
-            (place.x != desktop.topPlace.x || place.y != desktop.topPlace.y || place.width != desktop.topPlace.width ||
-             place.height != desktop.topPlace.height))
-            m_desktopWindowStale = true;  // moved or resized: the cover follows
-        if (c.window == desktop.top || c.above == desktop.top) restackCover();
-    }
+    m_desktopSnow->onConfigure(c);  // the cover follows the desktop window
     WindowRecord* record = recordOf(c.window);
     if (c.event == m_root && !record) {
         // Another program's window (or a window manager's frame) may have
@@ -235,13 +225,11 @@ void X11Backend::onConfigure(XEvent& e) {
 }
 
 void X11Backend::onMap(XEvent& e) {
-    if (e.xmap.event != m_root || recordOf(e.xmap.window) || e.xmap.window == m_desktopWindow.cover) return;
+    if (e.xmap.event != m_root || recordOf(e.xmap.window) || m_desktopSnow->isCover(e.xmap.window)) return;
     if (!e.xmap.override_redirect) raiseOurWindows();
-    m_desktopWindowStale = true;  // perhaps a desktop window, or a frame with one inside
+    m_desktopSnow->windowsChanged();  // perhaps a desktop window, or a frame with one inside
 }
 
-// The desktop window (or its frame) gone: the snow goes back to the root,
-// or to the window that replaces it.
 void X11Backend::onUnmap(XEvent& e) {
     const Window gone = e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window;
     // The settings daemon ended: the resources tell the scale, until another starts.
@@ -249,36 +237,27 @@ void X11Backend::onUnmap(XEvent& e) {
         m_settingsOwner = None;
         followScale();
     }
-    if (gone == m_desktopWindow.top || gone == m_desktopWindow.client) m_desktopWindowStale = true;
+    m_desktopSnow->onGone(gone);
 }
 
 // Without a compositor, uncovered parts of a window must be painted again;
-// with one, a window is exposed once when it first shows. The root is
-// exposed where a window left it: the server has painted its background
-// there, over the snow, unless the snow is in the cover.
+// with one, a window is exposed once when it first shows. The root and the
+// cover are exposed where a window left them (see DesktopSnow::onExpose).
 void X11Backend::onExpose(XEvent& e) {
-    if (e.xexpose.window == m_root) {
-        if (!m_desktopWindow.cover) snowPaintedOver(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
-        return;
-    }
-    if (e.xexpose.window == m_desktopWindow.cover && m_desktopWindow.cover) {
-        repaintCover(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
-        return;
-    }
+    if (m_desktopSnow->onExpose(e.xexpose)) return;
     WindowRecord* record = recordOf(e.xexpose.window);
     if (!record || !part(*record).image) return;
     X11Window& w = part(*record);
     const int right = std::min(e.xexpose.x + e.xexpose.width, w.image->width);
     const int bottom = std::min(e.xexpose.y + e.xexpose.height, w.image->height);
     if (right > e.xexpose.x && bottom > e.xexpose.y) {
-        putPixels(w, e.xexpose.x, e.xexpose.y, right - e.xexpose.x, bottom - e.xexpose.y);
-        nudgeInputShape(*record);
+        putPixels(m_display, w, e.xexpose.x, e.xexpose.y, right - e.xexpose.x, bottom - e.xexpose.y);
+        if (m_mutter) m_mutter->nudge(w, takesInput(*record));
     }
 }
 
 void X11Backend::onReparent(XEvent& e) {
-    // A window manager that starts frames the desktop window.
-    if (e.xreparent.window == m_desktopWindow.client) m_desktopWindowStale = true;
+    m_desktopSnow->onReparent(e.xreparent.window);
     WindowRecord* record = recordOf(e.xreparent.window);
     if (!record) return;
     X11Window& w = part(*record);
@@ -296,12 +275,11 @@ void X11Backend::onProperty(XEvent& e) {
     if (e.xproperty.atom == m_atoms.netSupportingWmCheck) {
         m_wmRunning = windowManagerRunning();
         m_wmKeepsAbove = m_wmRunning && wmSupports(m_atoms.netWmStateAbove);
-        m_inputLostOnCommit = inputShapesLostOnCommit();
-        followSnowExtension();
+        followMutter();
     }
     // The window manager's list of windows changed: a desktop window may
     // have come whose frame we saw mapped before it knew its type.
-    if (e.xproperty.atom == m_atoms.netClientList) m_desktopWindowStale = true;
+    if (e.xproperty.atom == m_atoms.netClientList) m_desktopSnow->windowsChanged();
 }
 
 void X11Backend::onClientMessage(XEvent& e) {

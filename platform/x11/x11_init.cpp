@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 
 #include "core/stop_signals.h"
 #include "x11/x11_platform.h"
@@ -89,76 +88,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     m_colormap = XCreateColormap(m_display, m_root, m_visual, AllocNone);
     m_records = XUniqueContext();
 
-    const std::string cmSelection = "_NET_WM_CM_S" + std::to_string(m_screen);
-    const std::string settingsSelection = "_XSETTINGS_S" + std::to_string(m_screen);
-    const char* names[] = {
-        "UTF8_STRING",
-        "_NET_WM_NAME",
-        "_NET_WM_STATE",
-        "_NET_WM_STATE_ABOVE",
-        "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_SKIP_PAGER",
-        "_NET_WM_WINDOW_TYPE",
-        "_NET_WM_WINDOW_TYPE_NORMAL",
-        "_NET_WM_WINDOW_TYPE_UTILITY",
-        "_NET_WM_WINDOW_TYPE_TOOLTIP",
-        "_NET_WM_WINDOW_TYPE_DESKTOP",
-        "_NET_CLIENT_LIST",
-        "_NET_WM_PID",
-        "_MOTIF_WM_HINTS",
-        "_NET_SUPPORTING_WM_CHECK",
-        "_NET_SUPPORTED",
-        "_NET_WM_MOVERESIZE",
-        "_NET_WORKAREA",
-        "_NET_WM_STRUT",
-        "_NET_WM_STRUT_PARTIAL",
-        "_NET_CURRENT_DESKTOP",
-        cmSelection.c_str(),
-        "WM_PROTOCOLS",
-        "WM_DELETE_WINDOW",
-        "WM_TAKE_FOCUS",
-        "_MUTTER_VERSION",
-        "_XWAYLAND_ALLOW_COMMITS",
-        settingsSelection.c_str(),
-        "_XSETTINGS_SETTINGS",
-        "MANAGER",
-    };
-    Atom* slots[] = {
-        &m_atoms.utf8String,
-        &m_atoms.netWmName,
-        &m_atoms.netWmState,
-        &m_atoms.netWmStateAbove,
-        &m_atoms.netWmStateSkipTaskbar,
-        &m_atoms.netWmStateSkipPager,
-        &m_atoms.netWmWindowType,
-        &m_atoms.netWmWindowTypeNormal,
-        &m_atoms.netWmWindowTypeUtility,
-        &m_atoms.netWmWindowTypeTooltip,
-        &m_atoms.netWmWindowTypeDesktop,
-        &m_atoms.netClientList,
-        &m_atoms.netWmPid,
-        &m_atoms.motifWmHints,
-        &m_atoms.netSupportingWmCheck,
-        &m_atoms.netSupported,
-        &m_atoms.netWmMoveresize,
-        &m_atoms.netWorkarea,
-        &m_atoms.netWmStrut,
-        &m_atoms.netWmStrutPartial,
-        &m_atoms.netCurrentDesktop,
-        &m_atoms.netWmCm,
-        &m_atoms.wmProtocols,
-        &m_atoms.wmDeleteWindow,
-        &m_atoms.wmTakeFocus,
-        &m_atoms.mutterVersion,
-        &m_atoms.xwaylandAllowCommits,
-        &m_atoms.xsettingsSelection,
-        &m_atoms.xsettingsSettings,
-        &m_atoms.manager,
-    };
-    static_assert(std::size(names) == std::size(slots));
-    Atom atoms[std::size(names)];
-    XInternAtoms(m_display, const_cast<char**>(names), std::size(names), False, atoms);
-    for (std::size_t i = 0; i < std::size(slots); ++i) *slots[i] = atoms[i];
+    m_atoms = internAtoms(m_display, m_screen);
 
     m_hasShm = XShmQueryExtension(m_display);
     int event, err;
@@ -184,8 +114,9 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     m_wmKeepsAbove = m_wmRunning && wmSupports(m_atoms.netWmStateAbove);
     m_compositing = XGetSelectionOwner(m_display, m_atoms.netWmCm) != None;
     m_insideWayland = insideWayland();
-    m_inputLostOnCommit = inputShapesLostOnCommit();
-    followSnowExtension();
+    m_desktopSnow.emplace(DesktopConnection{m_display, m_screen, m_root, &m_atoms, m_hasComposite, m_damageEvent,
+                                            [this](Window id) { return recordOf(id) != nullptr; }});
+    followMutter();
 
     // Modes and monitors that change while we run (the overlay follows the
     // primary monitor, the mascot stays on screen).
@@ -194,6 +125,7 @@ Backend::OpenResult X11Backend::open(std::string& error) {
     m_scale = readScale();
     m_primary = primaryMonitor();
     m_origin = {m_primary.left, m_primary.top};
+    m_desktopSnow->monitorChanged(m_primary);
     return OpenResult::opened;
 }
 
@@ -201,14 +133,9 @@ void X11Backend::close() {
     if (!m_display) return;
     // Windows the program did not destroy lose their X side with the connection.
     for (WindowRecord* w : allWindows()) destroyWindow(*w);
-    uncoverDesktopWindow();
-    if (m_desktopGc) XFreeGC(m_display, m_desktopGc);
-    m_desktopGc = nullptr;
-    if (m_coverGc) XFreeGC(m_display, m_coverGc);
-    m_coverGc = nullptr;
-    m_desktopWindow = {};
-    m_desktopWindowStale = true;
-    m_cutPictures.clear();
+    if (m_desktopSnow) m_desktopSnow->close();
+    m_desktopSnow.reset();
+    m_mutter.reset();
     XFreeColormap(m_display, m_colormap);
     XCloseDisplay(m_display);
     m_display = nullptr;
@@ -221,31 +148,32 @@ std::uint64_t X11Backend::now() {
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
 }
 
-std::vector<long> X11Backend::readProperty32(Window window, Atom property, Atom type, long maxItems) {
-    Atom actualType;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::vector<long> items;
-    if (XGetWindowProperty(m_display, window, property, 0, maxItems, False, type, &actualType, &format, &count, &after,
-                           &data) == Success &&
-        actualType == type && format == 32) {
-        // Xlib hands 32-bit items over as C longs.
-        const long* values = reinterpret_cast<const long*>(data);
-        items.assign(values, values + count);
-    }
-    if (data) XFree(data);
-    return items;
-}
-
 // EWMH: the manager names a child window on the root that names itself back;
 // a stale property left by a manager that died fails the second check.
 bool X11Backend::windowManagerRunning() {
-    const std::vector<long> check = readProperty32(m_root, m_atoms.netSupportingWmCheck, XA_WINDOW, 1);
+    const std::vector<long> check = readProperty32(m_display, m_root, m_atoms.netSupportingWmCheck, XA_WINDOW, 1);
     if (check.empty()) return false;
     const Window child = static_cast<Window>(check[0]);
-    const std::vector<long> self = readProperty32(child, m_atoms.netSupportingWmCheck, XA_WINDOW, 1);
+    const std::vector<long> self = readProperty32(m_display, child, m_atoms.netSupportingWmCheck, XA_WINDOW, 1);
     return !self.empty() && static_cast<Window>(self[0]) == child;
+}
+
+// The workaround for mutter before 44.2 runs while such a mutter manages
+// (see MutterInputShapes); the overlay is hidden when it would take the
+// clicks.
+void X11Backend::followMutter() {
+    if (!MutterInputShapes::needed(m_display, m_root, m_atoms, m_insideWayland)) {
+        m_mutter.reset();
+        return;
+    }
+    if (!m_mutter) m_mutter.emplace(m_display, m_atoms);
+    followExtension();
+}
+
+void X11Backend::followExtension() {
+    if (!m_mutter->followExtension()) return;
+    for (WindowRecord* record : allWindows())
+        if (record->backend && isOverlay(*record)) hideWindow(*record);
 }
 
 }  // namespace platform::x11

@@ -1,14 +1,12 @@
 // The primary monitor (XRandR) and the part of it that panels leave free
 // (_NET_WORKAREA, published by the window manager, else the docks' own
-// struts); whether the X server is XWayland, inside a Wayland session, and
-// under which compositor.
+// struts); whether the X server is XWayland, inside a Wayland session.
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdio>
 #include <string_view>
 
 #include "core/input.h"
@@ -83,29 +81,6 @@ bool X11Backend::insideWayland() {
     return found;
 }
 
-// mutter before 44.2 (GNOME 43, as Debian 12 ships it) takes an XWayland
-// window's input region from its Wayland surface, where XWayland sets none,
-// each time the window's pixels change: the X input shape then holds only
-// until the window's next update, and the whole window takes the pointer.
-// mutter names its version on the window that names the manager.
-bool X11Backend::inputShapesLostOnCommit() {
-    if (!m_insideWayland) return false;
-    const std::vector<long> check = readProperty32(m_root, m_atoms.netSupportingWmCheck, XA_WINDOW, 1);
-    if (check.empty()) return false;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    int major = 0, minor = 0;
-    int fields = 0;
-    if (XGetWindowProperty(m_display, static_cast<Window>(check[0]), m_atoms.mutterVersion, 0, 16, False,
-                           m_atoms.utf8String, &type, &format, &count, &after, &data) == Success &&
-        data && format == 8)
-        fields = std::sscanf(reinterpret_cast<const char*>(data), "%d.%d", &major, &minor);  // "43.8", "44.beta"
-    if (data) XFree(data);
-    return fields >= 1 && (major < 44 || (major == 44 && minor < 2));
-}
-
 // A new mode, or monitors added, removed or rearranged (a RandR screen change
 // or a ConfigureNotify of the root). Windows stay where
 // they are on the root, but the program's coordinates start at the primary
@@ -119,7 +94,7 @@ void X11Backend::onScreenChange(XEvent& e) {
         return;
     m_primary = primary;
     m_origin = {primary.left, primary.top};
-    m_desktopWindowStale = true;  // the one that covered the old primary monitor may not cover this one
+    m_desktopSnow->monitorChanged(primary);
     for (WindowRecord* record : allWindows()) {
         const POINT at = part(*record).position;
         input::windowMoved(record->hwnd, toScreen(at.x, at.y));
@@ -136,9 +111,10 @@ RECT X11Backend::workArea() {
     RECT area = primaryMonitor();
     // _NET_WORKAREA has one x, y, width, height entry per desktop and spans
     // all monitors; the part of it on the primary monitor is ours.
-    std::vector<long> desktop = readProperty32(m_root, m_atoms.netCurrentDesktop, XA_CARDINAL, 1);
+    std::vector<long> desktop = readProperty32(m_display, m_root, m_atoms.netCurrentDesktop, XA_CARDINAL, 1);
     const long index = desktop.empty() ? 0 : desktop[0];
-    const std::vector<long> entries = readProperty32(m_root, m_atoms.netWorkarea, XA_CARDINAL, 4 * (index + 1));
+    const std::vector<long> entries =
+        readProperty32(m_display, m_root, m_atoms.netWorkarea, XA_CARDINAL, 4 * (index + 1));
     if (index >= 0 && entries.size() >= static_cast<std::size_t>(4 * (index + 1))) {
         const long* e = &entries[4 * index];
         const RECT free{std::max<LONG>(area.left, e[0]), std::max<LONG>(area.top, e[1]),
@@ -165,14 +141,14 @@ std::vector<Strut> X11Backend::dockStruts() {
 void X11Backend::findStruts(Window window, int depth, std::vector<Strut>& struts) {
     constexpr int kDeepestDock = 3;  // root, frame, wrapper, dock
     if (depth > 0) {
-        std::vector<long> strut = readProperty32(window, m_atoms.netWmStrutPartial, XA_CARDINAL, 12);
+        std::vector<long> strut = readProperty32(m_display, window, m_atoms.netWmStrutPartial, XA_CARDINAL, 12);
         if (strut.size() == 12) {
             struts.push_back({});
             std::copy(strut.begin(), strut.end(), struts.back().begin());
             return;
         }
         // The older form reserves whole edges.
-        strut = readProperty32(window, m_atoms.netWmStrut, XA_CARDINAL, 4);
+        strut = readProperty32(m_display, window, m_atoms.netWmStrut, XA_CARDINAL, 4);
         if (strut.size() == 4) {
             constexpr long kWholeEdge = LONG_MAX;
             struts.push_back(

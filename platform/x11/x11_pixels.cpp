@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/visible_pixels.h"
-#include "x11/x11_platform.h"
+#include "x11/x11_pixels.h"
 
 namespace platform::x11 {
 namespace {

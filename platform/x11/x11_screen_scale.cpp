@@ -69,7 +69,7 @@ void X11Backend::followScale() {
     m_scale = scale;
     const RECT after = workArea();
     for (WindowRecord* record : allWindows()) {
-        if (record->tooltip) continue;  // placed each time it shows
+        if (record->role == WindowRole::tooltip) continue;  // placed each time it shows
         input::windowMoved(record->hwnd, placeAfterScale(record->rect, before, after));
         placeAtScale(*record);
     }

@@ -18,10 +18,10 @@ namespace {
 // Values fixed by the Motif window manager hints and by EWMH.
 constexpr long kMotifHintsDecorations = 1L << 1;  // the decorations field is set
 constexpr long kMotifDecorationsNone = 0;
-constexpr long kNetWmMoveResizeMove = 8;    // _NET_WM_MOVERESIZE_MOVE
+constexpr long kNetWmMoveResizeMove = 8;     // _NET_WM_MOVERESIZE_MOVE
 constexpr long kNetWmMoveResizeCancel = 11;  // _NET_WM_MOVERESIZE_CANCEL
-constexpr long kEwmhSourceApplication = 1;  // a request from a normal application
-constexpr int kDragSlop = 2;                // half of the 4 x 4 px square a press may wander in
+constexpr long kEwmhSourceApplication = 1;   // a request from a normal application
+constexpr int kDragSlop = 2;                 // half of the 4 x 4 px square a press may wander in
 
 }  // namespace
 
@@ -72,9 +72,9 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // Until its first surface gives it its size.
     w->width = std::max(deviceSize(record.rect.right - record.rect.left, m_scale), 1);
     // Windows that take no input hold a spare pixel below their image where
-    // mutter forgets input shapes (see nudgeInputShape).
-    w->spareRows = m_inputLostOnCommit && (record.clickThrough || record.tooltip) ? 1 : 0;
-    w->height = std::max(deviceSize(record.rect.bottom - record.rect.top, m_scale), 1) + w->spareRows;
+    // mutter forgets input shapes (see MutterInputShapes).
+    const int spare = m_mutter ? MutterInputShapes::spareRowsFor(takesInput(record)) : 0;
+    w->height = std::max(deviceSize(record.rect.bottom - record.rect.top, m_scale), 1) + spare;
     // Where nothing manages windows, ours place and stack themselves. So do
     // tooltips, like every tooltip and menu on X, and the click-through
     // overlay: it needs nothing from a window manager, and the frame that a
@@ -85,8 +85,7 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // above every managed window. So do windows that stay on top where the
     // window manager cannot keep a window above the others (i3 raises the
     // window that opened or was clicked last).
-    w->overrideRedirect =
-        record.tooltip || record.clickThrough || !m_wmRunning || m_insideWayland || (record.topmost && !m_wmKeepsAbove);
+    w->overrideRedirect = !takesInput(record) || !m_wmRunning || m_insideWayland || (record.topmost && !m_wmKeepsAbove);
 
     XSetWindowAttributes attributes{};
     attributes.colormap = m_colormap;
@@ -102,13 +101,14 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
                           &attributes);
     if (!w->id) return false;
     w->gc = XCreateGC(m_display, w->id, 0, nullptr);
+    if (m_mutter) m_mutter->windowCreated(w->id, spare);
 
     setTitle(w->id, record.title);
-    // The snow's window has an instance name of its own: GNOME's extension
-    // (see gnome-shell-extension/) knows it by that, and mutter reads no
-    // role of an override-redirect window.
-    const bool snow = record.clickThrough && !record.tooltip;
-    XClassHint classHint{const_cast<char*>(snow ? "tivorel-snow" : "tivorel"), const_cast<char*>("tivorel")};
+    // The overlay has an instance name of its own: GNOME's extension (see
+    // gnome-shell-extension/) knows it by that, and mutter reads no role of
+    // an override-redirect window.
+    XClassHint classHint{const_cast<char*>(isOverlay(record) ? "tivorel-snow" : "tivorel"),
+                         const_cast<char*>("tivorel")};
     XSetClassHint(m_display, w->id, &classHint);
     setPositionHints(*w);
 
@@ -132,7 +132,8 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // A tool window is a utility window, a small persistent helper like a
     // palette, which task lists leave out. Not a dock: window managers pin
     // docks in place (no dragging) and let them reserve screen space.
-    const Atom type = record.tooltip      ? m_atoms.netWmWindowTypeTooltip
+    const bool tooltip = record.role == WindowRole::tooltip;
+    const Atom type = tooltip             ? m_atoms.netWmWindowTypeTooltip
                       : record.toolWindow ? m_atoms.netWmWindowTypeUtility
                                           : m_atoms.netWmWindowTypeNormal;
     XChangeProperty(m_display, w->id, m_atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
@@ -141,8 +142,8 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     // Only unowned ordinary windows belong in the taskbar, as on the system
     // the program was written for.
     std::vector<Atom> state;
-    if (record.topmost || record.tooltip) state.push_back(m_atoms.netWmStateAbove);
-    if (record.toolWindow || record.owner || record.tooltip) {
+    if (record.topmost || tooltip) state.push_back(m_atoms.netWmStateAbove);
+    if (record.toolWindow || record.owner || tooltip) {
         state.push_back(m_atoms.netWmStateSkipTaskbar);
         state.push_back(m_atoms.netWmStateSkipPager);
     }
@@ -162,7 +163,7 @@ bool X11Backend::createWindow(WindowRecord& record, const WindowRecord* owner) {
     if (owner) XSetTransientForHint(m_display, w->id, static_cast<const X11Window&>(*owner->backend).id);
 
     // The overlay and tooltips take no pointer input at all.
-    if (record.clickThrough || record.tooltip)
+    if (!takesInput(record))
         XShapeCombineRectangles(m_display, w->id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 
     XSaveContext(m_display, w->id, m_records, reinterpret_cast<XPointer>(&record));
@@ -182,7 +183,8 @@ void X11Backend::destroyWindow(WindowRecord& record) {
     }
     if (m_systemMove == w.id) m_systemMove = None;
     if (m_pendingMove.window == w.id) m_pendingMove = {};
-    leaveDesktop(w);
+    m_desktopSnow->leave(w);
+    if (m_mutter) m_mutter->windowDestroyed(w.id);
     freeImage(w);
     XDeleteContext(m_display, w.id, m_records);
     XFreeGC(m_display, w.gc);
@@ -193,7 +195,7 @@ void X11Backend::destroyWindow(WindowRecord& record) {
 
 void X11Backend::moveWindow(WindowRecord& record) {
     X11Window& w = part(record);
-    leaveDesktop(w);  // snow on the desktop is drawn again at the new place
+    m_desktopSnow->leave(w);  // snow on the desktop is drawn again at the new place
     w.position = toRoot({record.rect.left, record.rect.top});
     // ConfigureNotify events made before this request show an older place.
     w.moveSerial = NextRequest(m_display);
@@ -215,14 +217,14 @@ void X11Backend::placeAtScale(WindowRecord& record) {
         moveWindow(record);
         return;
     }
-    leaveDesktop(w);
+    m_desktopSnow->leave(w);
     w.position = toRoot({record.rect.left, record.rect.top});
     w.width = std::max(deviceSize(record.rect.right - record.rect.left, m_scale), 1);
-    w.height = std::max(deviceSize(record.rect.bottom - record.rect.top, m_scale), 1) + w.spareRows;
+    w.height = std::max(deviceSize(record.rect.bottom - record.rect.top, m_scale), 1) + spareRows(w);
     setPositionHints(w);
     w.moveSerial = NextRequest(m_display);
     XMoveResizeWindow(m_display, w.id, w.position.x, w.position.y, w.width, w.height);
-    clearSpareRows(w);
+    if (m_mutter) m_mutter->clearSpareRows(w);
     XFlush(m_display);
 }
 
@@ -251,13 +253,13 @@ void X11Backend::raiseOurWindows() {
             if (w.mapped && (w.overrideRedirect || !m_wmRunning) && pick(*record)) XRaiseWindow(m_display, w.id);
         }
     };
-    raise([](const WindowRecord& w) { return w.topmost && !w.owner && !w.tooltip; });
-    raise([](const WindowRecord& w) { return w.owner && !w.tooltip; });
-    raise([](const WindowRecord& w) { return w.tooltip; });
+    raise([](const WindowRecord& w) { return w.topmost && !w.owner && w.role != WindowRole::tooltip; });
+    raise([](const WindowRecord& w) { return w.owner && w.role != WindowRole::tooltip; });
+    raise([](const WindowRecord& w) { return w.role == WindowRole::tooltip; });
 }
 
 bool X11Backend::wmSupports(Atom hint) {
-    const std::vector<long> supported = readProperty32(m_root, m_atoms.netSupported, XA_ATOM, 4096);
+    const std::vector<long> supported = readProperty32(m_display, m_root, m_atoms.netSupported, XA_ATOM, 4096);
     return std::find(supported.begin(), supported.end(), static_cast<long>(hint)) != supported.end();
 }
 

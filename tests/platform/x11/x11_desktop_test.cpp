@@ -14,7 +14,9 @@
 
 #include "imaging/dib_section.h"
 #include "imaging/placed_picture.h"
-#include "x11/x11_platform.h"
+#include "x11/desktop_update_plan.h"
+#include "x11/x11_cut_pictures.h"
+#include "x11/x11_pixels.h"
 
 namespace {
 

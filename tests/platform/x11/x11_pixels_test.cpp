@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "x11/x11_platform.h"
+#include "x11/x11_pixels.h"
 
 namespace {
 

@@ -1,20 +1,16 @@
-// Without a compositing manager the overlay's snow is drawn on the desktop
-// itself (the root window, or the cover over a file manager's desktop
-// window: see x11_desktop_window.cpp), behind the other windows, as peer
-// snow programs do. A screen-sized window shaped to hundreds of flakes would make the X
+// The snow drawn on the desktop (see desktop_snow.h). Why not a window:
+// a screen-sized window shaped to hundreds of flakes would make the X
 // server repaint what each new shape uncovers, clipped against thousands of
 // rectangles, on every update: the cost grows with the square of the
 // flakes' rows. On the root only the places that changed are repainted.
-//
-// A surface made only of placed pictures (see DrawnArea), as the snow's is,
-// goes from pictures cut once (see CutPictures): its own pixels are never
-// made. Any other surface goes as its changed pixels.
 #include <algorithm>
 #include <bit>
 #include <numeric>
 #include <tuple>
 
-#include "x11/x11_platform.h"
+#include "core/changed_places.h"
+#include "x11/desktop_snow.h"
+#include "x11/x11_pixels.h"
 
 namespace platform::x11 {
 namespace {
@@ -62,17 +58,18 @@ private:
 
 // Our pixels go up as they are, less their alpha, on the usual 24-bit
 // TrueColor desktop stored 32 bits a pixel.
-bool X11Backend::desktopTakesOurPixels() {
+bool DesktopSnow::takesOurPixels() {
+    Display* const display = m_x.display;
     if (m_desktopPixels < 0) {
-        const Visual* visual = DefaultVisual(m_display, m_screen);
+        const Visual* visual = DefaultVisual(display, m_x.screen);
         bool fourBytes = false;
         int count = 0;
-        if (XPixmapFormatValues* formats = XListPixmapFormats(m_display, &count)) {
+        if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
             for (int i = 0; i < count; ++i)
                 fourBytes = fourBytes || (formats[i].depth == 24 && formats[i].bits_per_pixel == 32);
             XFree(formats);
         }
-        m_desktopPixels = fourBytes && DefaultDepth(m_display, m_screen) == 24 && visual->red_mask == 0xff0000 &&
+        m_desktopPixels = fourBytes && DefaultDepth(display, m_x.screen) == 24 && visual->red_mask == 0xff0000 &&
                           visual->green_mask == 0xff00 && visual->blue_mask == 0xff;
     }
     return m_desktopPixels == 1;
@@ -80,37 +77,35 @@ bool X11Backend::desktopTakesOurPixels() {
 
 // Without graphics exposures: the server would otherwise answer every copy
 // with an event, thousands a second, that nobody reads.
-GC X11Backend::desktopGc() {
+GC DesktopSnow::desktopGc() {
     if (!m_desktopGc) {
         XGCValues values{};
         values.graphics_exposures = False;
-        m_desktopGc = XCreateGC(m_display, m_root, GCGraphicsExposures, &values);
+        m_desktopGc = XCreateGC(m_x.display, m_x.root, GCGraphicsExposures, &values);
     }
     return m_desktopGc;
 }
 
 // The root's own background, or the desktop window's pixels under the cover.
-void X11Backend::clearSnow(int rootX, int rootY, int width, int height) {
-    const DesktopWindow& d = m_desktopWindow;
-    if (d.cover)
-        XCopyArea(m_display, d.client, d.cover, m_coverGc, rootX - d.origin.x, rootY - d.origin.y, width, height,
-                  rootX - d.origin.x, rootY - d.origin.y);
+void DesktopSnow::clearSnow(int rootX, int rootY, int width, int height) {
+    if (m_cover.window())
+        m_cover.restore(rootX - m_cover.origin().x, rootY - m_cover.origin().y, width, height);
     else
-        XClearArea(m_display, m_root, rootX, rootY, width, height, False);
+        XClearArea(m_x.display, m_x.root, rootX, rootY, width, height, False);
 }
 
-void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& changed) {
+void DesktopSnow::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& changed) {
     if (w.mapped) {
-        XUnmapWindow(m_display, w.id);
+        XUnmapWindow(m_x.display, w.id);
         w.mapped = false;
     }
     std::vector<XRectangle> areas = changed;
-    if (!w.onDesktop) {
+    if (!shows(w)) {
         areas = {{0, 0, static_cast<unsigned short>(w.image->width), static_cast<unsigned short>(w.image->height)}};
-        w.onDesktop = true;
+        takeDesktop(w, false);
     }
     // The image holds what shows: the places the desktop painted over go again from it.
-    for (const RECT& r : w.desktopRepainted) {
+    for (const RECT& r : m_repainted) {
         const RECT in{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, w.width),
                       std::min<LONG>(r.bottom, w.height)};
         if (in.left < in.right && in.top < in.bottom)
@@ -118,7 +113,7 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
                              static_cast<unsigned short>(in.right - in.left),
                              static_cast<unsigned short>(in.bottom - in.top)});
     }
-    w.desktopRepainted.clear();
+    m_repainted.clear();
     const Drawable target = snowDrawable();
     const POINT origin = snowOrigin();
     // Each area is cleared and drawn at once, so that no flake is seen gone
@@ -143,10 +138,10 @@ void X11Backend::drawOnDesktop(X11Window& w, const std::vector<XRectangle>& chan
                 unpremultiply(part.row(y) + f.x, straight.data() + static_cast<std::size_t>(y) * r.width + f.x,
                               f.width);
         }
-        XSetClipRectangles(m_display, desktopGc(), x - origin.x, y - origin.y, const_cast<XRectangle*>(flakes.data()),
+        XSetClipRectangles(m_x.display, desktopGc(), x - origin.x, y - origin.y, const_cast<XRectangle*>(flakes.data()),
                            static_cast<int>(flakes.size()), YXBanded);
-        putStraightPixels(m_display, target, desktopGc(), straight.data(), r.width, r.height, {0, 0, r.width, r.height},
-                          x - origin.x, y - origin.y);
+        putStraightPixels(m_x.display, target, desktopGc(), straight.data(), r.width, r.height,
+                          {0, 0, r.width, r.height}, x - origin.x, y - origin.y);
     }
 }
 
@@ -205,9 +200,9 @@ DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const
 
 // The surface as pictures. In a tick of snow every flake has moved, so
 // that is every picture.
-void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures) {
+void DesktopSnow::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures) {
     if (w.mapped) {
-        XUnmapWindow(m_display, w.id);
+        XUnmapWindow(m_x.display, w.id);
         w.mapped = false;
     }
 
@@ -228,9 +223,8 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
         after.push_back({p.contents, {p.rect.left, p.rect.top}, shown});
         cuts.push_back(cut);
     }
+    takeDesktop(w, true);
     showPicturesOnDesktop(w, after, cuts);
-    w.picturesOnDesktop = true;
-    w.onDesktop = true;
 }
 
 // Takes the desktop from the pictures shown to `after` (`cuts` their cuts),
@@ -239,10 +233,10 @@ void X11Backend::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPic
 // image at their places, later ones over earlier ones, and put through a
 // clip of where they show: one request for the server to work out a clip,
 // not one a picture.
-void X11Backend::showPicturesOnDesktop(X11Window& w, std::vector<DesktopPicture>& after,
-                                       const std::vector<const CutPicture*>& cuts) {
-    const DesktopUpdate update = planDesktopUpdate(w.desktopPictures, after, w.width, w.height, w.desktopRepainted);
-    w.desktopRepainted.clear();
+void DesktopSnow::showPicturesOnDesktop(X11Window& w, std::vector<DesktopPicture>& after,
+                                        const std::vector<const CutPicture*>& cuts) {
+    const DesktopUpdate update = planDesktopUpdate(m_pictures, after, w.width, w.height, m_repainted);
+    m_repainted.clear();
     for (const RECT& r : update.clear)
         clearSnow(w.position.x + r.left, w.position.y + r.top, r.right - r.left, r.bottom - r.top);
 
@@ -258,37 +252,33 @@ void X11Backend::showPicturesOnDesktop(X11Window& w, std::vector<DesktopPicture>
     if (!clip.empty()) {
         const Drawable target = snowDrawable();
         const POINT at{w.position.x - snowOrigin().x, w.position.y - snowOrigin().y};
-        XSetClipRectangles(m_display, desktopGc(), at.x, at.y, clip.data(), static_cast<int>(clip.size()), Unsorted);
+        XSetClipRectangles(m_x.display, desktopGc(), at.x, at.y, clip.data(), static_cast<int>(clip.size()), Unsorted);
         // The image's pixels at the desktop's depth: the same 32-bit words.
         XImage desktopImage = *w.image;
-        desktopImage.depth = DefaultDepth(m_display, m_screen);
+        desktopImage.depth = DefaultDepth(m_x.display, m_x.screen);
         if (w.shared) {
-            XShmPutImage(m_display, target, desktopGc(), &desktopImage, box.left, box.top, at.x + box.left,
+            XShmPutImage(m_x.display, target, desktopGc(), &desktopImage, box.left, box.top, at.x + box.left,
                          at.y + box.top, box.right - box.left, box.bottom - box.top, False);
         } else {
             // Without shared memory the box would go whole through the
             // connection: only the pictures' places go.
             for (std::size_t i : update.draw) {
                 const RECT& r = after[i].shown;
-                XPutImage(m_display, target, desktopGc(), &desktopImage, r.left, r.top, at.x + r.left, at.y + r.top,
+                XPutImage(m_x.display, target, desktopGc(), &desktopImage, r.left, r.top, at.x + r.left, at.y + r.top,
                           r.right - r.left, r.bottom - r.top);
             }
         }
     }
-    std::swap(w.desktopPictures, after);  // the old list's memory serves the next update
+    std::swap(m_pictures, after);  // the old list's memory serves the next update
 }
 
 // A place of the desktop (root coordinates) that the X server or the
 // desktop program painted over: the snow there is drawn again once the
-// events at hand have all been read (see redrawSnowPaintedOver).
-void X11Backend::snowPaintedOver(int rootX, int rootY, int width, int height) {
-    for (WindowRecord* record : allWindows()) {
-        X11Window& w = part(*record);
-        if (!w.onDesktop) continue;
-        const LONG left = rootX - w.position.x, top = rootY - w.position.y;
-        w.desktopRepainted.push_back({left, top, left + width, top + height});
-        m_snowPaintedOver = true;
-    }
+// events at hand have all been read (see redrawPaintedOver).
+void DesktopSnow::snowPaintedOver(int rootX, int rootY, int width, int height) {
+    if (!m_window) return;
+    const LONG left = rootX - m_window->position.x, top = rootY - m_window->position.y;
+    m_repainted.push_back({left, top, left + width, top + height});
 }
 
 // The snow painted over comes back now, as it was last drawn, not with the
@@ -296,22 +286,19 @@ void X11Backend::snowPaintedOver(int rootX, int rootY, int width, int height) {
 // would not come back at all. After each read of the events, not each
 // event: a window dragged across the snow exposes the desktop in many small
 // places at a time, and the flakes under them all go up in one update.
-void X11Backend::redrawSnowPaintedOver() {
-    m_snowPaintedOver = false;
-    for (WindowRecord* record : allWindows()) {
-        X11Window& w = part(*record);
-        if (w.desktopRepainted.empty()) continue;
-        if (!w.picturesOnDesktop) {
-            drawOnDesktop(w, {});  // from the image, which holds what shows
-            continue;
-        }
+void DesktopSnow::redrawPaintedOver() {
+    if (!m_window || m_repainted.empty()) return;
+    X11Window& w = *m_window;
+    if (!m_fromPictures) {
+        drawOnDesktop(w, {});  // from the image, which holds what shows
+    } else {
         // The same pictures, less any whose cut another window's update has
         // dropped since: the plan clears those, and the next update draws them.
         std::vector<DesktopPicture>& again = m_nextPictures;
         std::vector<const CutPicture*>& cuts = m_nextCuts;
         again.clear();
         cuts.clear();
-        for (const DesktopPicture& p : w.desktopPictures) {
+        for (const DesktopPicture& p : m_pictures) {
             if (const CutPicture* cut = m_cutPictures.kept(p.contents)) {
                 again.push_back(p);
                 cuts.push_back(cut);
@@ -320,27 +307,91 @@ void X11Backend::redrawSnowPaintedOver() {
         showPicturesOnDesktop(w, again, cuts);
     }
     // The server must have read the image before the next update writes to it.
-    XSync(m_display, False);
+    XSync(m_x.display, False);
+}
+
+// The desktop window is followed before each update (see DesktopCover::foundAnother).
+bool DesktopSnow::followDesktopWindow(X11Window& w) {
+    if (m_cover.foundAnother()) {
+        leave(w);  // takes the snow off the root, or takes the cover away
+        m_cover.takeFound();
+    }
+    return m_cover.ready();
+}
+
+// `w`'s snow is the one on the desktop from now on.
+void DesktopSnow::takeDesktop(X11Window& w, bool fromPictures) {
+    if (m_window && m_window != &w) leave(*m_window);
+    m_window = &w;
+    m_fromPictures = fromPictures;
+}
+
+// Handed on as pictures, the surface goes as copies of them; else as its
+// changed pixels, through the image.
+void DesktopSnow::present(X11Window& w, const SurfaceView& surface, const DrawnArea& drawn) {
+    if (drawn.onlyPictures) {
+        if (!showsPictures(w)) leave(w);  // what shows was drawn from the image
+        if (!followDesktopWindow(w)) return;
+        drawPicturesOnDesktop(w, drawn.pictures);
+        XSync(m_x.display, False);
+        return;
+    }
+    if (showsPictures(w)) leave(w);
+    // Each place drawn on, now or in the surface shown, copied once: every
+    // drawn place of the snow changes from one update to the next.
+    const std::vector<RECT> areas = changedPlaces(w.shown, drawn, surface.width, surface.height);
+    w.shown = drawn.areas();
+    const MutableSurface shadow{reinterpret_cast<std::uint32_t*>(w.image->data), w.image->bytes_per_line};
+    const std::vector<XRectangle> changed = copyAreas(surface, shadow, areas);
+    if (!followDesktopWindow(w)) return;
+    drawOnDesktop(w, changed);
+    XSync(m_x.display, False);
+}
+
+// Without a compositor the server paints the root's background where a
+// window left it, over the snow, unless the snow is in the cover; the
+// cover's own exposures are refilled from the desktop window.
+bool DesktopSnow::onExpose(const XExposeEvent& e) {
+    if (e.window == m_x.root) {
+        if (!m_cover.window()) snowPaintedOver(e.x, e.y, e.width, e.height);
+        return true;
+    }
+    if (!isCover(e.window)) return false;
+    m_cover.restore(e.x, e.y, e.width, e.height);
+    snowPaintedOver(m_cover.origin().x + e.x, m_cover.origin().y + e.y, e.width, e.height);
+    return true;
+}
+
+void DesktopSnow::onDamage(const XEvent& e) {
+    if (const auto area = m_cover.onDamage(reinterpret_cast<const XDamageNotifyEvent&>(e)))
+        snowPaintedOver(m_cover.origin().x + area->x, m_cover.origin().y + area->y, area->width, area->height);
 }
 
 // The desktop gets its own picture back where the snow was: the root's
 // background, or the desktop window itself once the cover has gone. After
 // pictures, the image is blank again and compared whole: it did not follow
 // them.
-void X11Backend::leaveDesktop(X11Window& w) {
-    if (!w.onDesktop) return;
-    if (m_desktopWindow.cover)
-        uncoverDesktopWindow();
+void DesktopSnow::leave(X11Window& w) {
+    if (!shows(w)) return;
+    if (m_cover.window())
+        m_cover.uncover();
     else
-        XClearArea(m_display, m_root, w.position.x, w.position.y, w.width, w.height, False);
-    w.onDesktop = false;
-    w.desktopRepainted.clear();
-    if (w.picturesOnDesktop) {
+        XClearArea(m_x.display, m_x.root, w.position.x, w.position.y, w.width, w.height, False);
+    m_window = nullptr;
+    m_repainted.clear();
+    if (m_fromPictures) {
         std::fill_n(w.image->data, static_cast<std::size_t>(w.image->bytes_per_line) * w.image->height, 0);
         w.shown = DrawnArea{};
-        w.picturesOnDesktop = false;
-        w.desktopPictures.clear();
+        m_fromPictures = false;
+        m_pictures.clear();
     }
+}
+
+void DesktopSnow::close() {
+    m_cover.close();
+    if (m_desktopGc) XFreeGC(m_x.display, m_desktopGc);
+    m_desktopGc = nullptr;
+    m_cutPictures.clear();
 }
 
 }  // namespace platform::x11
