@@ -409,11 +409,15 @@ TEST_F(DevicePixels, AWindowsSectionIsItsScreensDevicePixelsDrawnFromTheArtDrawn
         const platform::headless::Image shown = show({4, 3}, [&](Graphics& g) { g.DrawImage(tiny.get(), 0, 0, 4, 3); });
         ASSERT_EQ(shown.width, c.width);
         ASSERT_EQ(shown.height, c.height);
-        if (c.topLeft == 0) EXPECT_LT((shown.at(0, 0) >> 16) & 0xFF, 0x40u) << std::hex << shown.at(0, 0);
-        else EXPECT_EQ(shown.at(0, 0), c.topLeft);
-        if (c.scale == 2)
+        if (c.topLeft == 0) {
+            EXPECT_LT((shown.at(0, 0) >> 16) & 0xFF, 0x40u) << std::hex << shown.at(0, 0);
+        } else {
+            EXPECT_EQ(shown.at(0, 0), c.topLeft);
+        }
+        if (c.scale == 2) {
             for (int y = 0; y < 6; ++y)
                 for (int x = 0; x < 8; ++x) EXPECT_EQ(shown.at(x, y), tinyAt2x(x, y)) << x << ", " << y;
+        }
     }
 }
 
