@@ -327,7 +327,9 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
     const Rect start = desktop->rootRect(mascot);
     const Point grip = rabbitPoint();
     hoverAt(grip);
-    // Up and left, still over the green window, so the panel stays visible to the test.
+    // Up and left, still over the green window, so the panel stays visible
+    // to the test; at a hand's pace, which is a time: the program takes a
+    // press for a drag once it has seen the press.
     desktop->pressButton();
     for (int step = 1; step <= 4; ++step) {
         eventually([] { return false; }, 100);
@@ -525,6 +527,7 @@ constexpr Rect kIcons{0, 0, 200, 400};
 constexpr Rect kFirstIcon{0, 0, 130, 110};  // with its highlight once selected
 constexpr Rect kBare{400, 0, 1000, 700};
 
+// Between shots whose distance in time is what they compare.
 void pause(int ms) {
     eventually([] { return false; }, ms);
 }
