@@ -4,12 +4,29 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace e2e {
 
-KWin::KWin(int width, int height, const std::string& root, double scale)
+namespace {
+
+// The virtual backend's one output at `scale`, in the file where KWin 6
+// keeps its outputs' settings: the output's own, and the setup of outputs
+// it belongs to, without which KWin takes it for a new one. What is left
+// out KWin chooses as for any output.
+std::string outputConfiguration(double scale) {
+    std::ostringstream json;
+    json << R"([{"name": "outputs", "data": [{"connectorName": "Virtual-0", "scale": )" << scale << R"(}]},)"
+         << R"( {"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true, "outputIndex": 0}]}]}])"
+         << '\n';
+    return json.str();
+}
+
+}  // namespace
+
+KWin::KWin(Generation generation, int width, int height, const std::string& root, double scale)
     : Compositor("kwin", static_cast<int>(std::lround(width / scale)), static_cast<int>(std::lround(height / scale)),
                  root, scale) {
     const std::string bin = m_dir + "/bin", home = m_dir + "/home";
@@ -17,15 +34,22 @@ KWin::KWin(int width, int height, const std::string& root, double scale)
     // Still named kwin_wayland: its Qt platform plugin checks.
     std::filesystem::copy_file(m_root + "/usr/bin/kwin_wayland", bin + "/kwin_wayland");
     chmod((bin + "/kwin_wayland").c_str(), 0755);
-    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(home + "/.config");
+    std::ostringstream size;
+    if (generation == Generation::Plasma5) {
+        size << " --width " << m_width << " --height " << m_height;
+        if (scale != 1) size << " --scale " << scale;
+    } else {
+        size << " --width " << width << " --height " << height;
+        if (scale != 1) {
+            std::ofstream(home + "/.config/kwinoutputconfig.json") << outputConfiguration(scale);
+            giveToUser(home + "/.config/kwinoutputconfig.json");
+        }
+    }
     giveToUser(home);  // its settings go there
-
-    // Its width and height are logical.
-    std::ostringstream scaleText;
-    if (scale != 1) scaleText << " --scale " << scale;
+    giveToUser(home + "/.config");
     const std::string start = "printf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" > " + m_runtimeDir + "/bus; exec " + bin +
-                              "/kwin_wayland --virtual --width " + std::to_string(m_width) + " --height " +
-                              std::to_string(m_height) + scaleText.str() + " --socket wayland-kde";
+                              "/kwin_wayland --virtual" + size.str() + " --socket wayland-kde";
     m_compositor = std::make_unique<Process>(
         compositorCommand({"dbus-run-session", "--", "sh", "-c", start}),
         std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + m_runtimeDir, "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",

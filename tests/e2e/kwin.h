@@ -9,9 +9,13 @@ namespace e2e {
 
 class KWin final : public Compositor {
 public:
-    // An output of `width` x `height` device pixels at `scale` (KWin 5
-    // takes the scale on its command line; KWin 6 ignores it).
-    KWin(int width, int height, const std::string& root = "", double scale = 1);
+    // KWin 5 takes the output's scale on its command line, with its size
+    // in logical pixels; KWin 6 ignores that scale and reads the output's
+    // from its configuration, with its size in device pixels.
+    enum class Generation { Plasma5, Plasma6 };
+
+    // An output of `width` x `height` device pixels at `scale`.
+    KWin(Generation generation, int width, int height, const std::string& root = "", double scale = 1);
 
     std::vector<std::string> waylandEnv() const override;  // with its D-Bus session
     bool takesScreenshots() const override;

@@ -1,12 +1,10 @@
 #pragma once
 // For the Wayland sessions: where a user finds the mascot's parts, and the
 // clicks the tests make there through the compositor's own pointer.
-#include <stdexcept>
-#include <string>
-
 #include "client.h"
 #include "compositor.h"
 #include "geometry.h"
+#include "sentinel_clicks.h"
 
 namespace e2e {
 
@@ -37,26 +35,16 @@ inline void clickAt(Compositor& compositor, Point p) {
     click(compositor);
 }
 
-// Whether a click at `p` reaches `client`, told without a time limit: it
-// lies between two clicks of the right button at `sentinel`, a place where
-// clicks surely reach the client. A client gets its events in order, so
-// once the second sentinel has come, a press from `p` would have come
-// before it, however late; and what came before the first is not counted.
-// Throws when a sentinel does not come.
+// Whether a click at `p` reaches `client`, told between two clicks of the
+// right button at `sentinel` (see sentinel_clicks.h).
 inline bool clickReaches(Compositor& compositor, Client& client, Point p, Point sentinel) {
-    const auto sentinelClick = [&] {
-        compositor.pointerTo(sentinel.x, sentinel.y);
-        compositor.button(true, true);
-        compositor.button(false, true);
-    };
-    sentinelClick();
-    if (client.pressesBefore("right") >= 0) {
-        clickAt(compositor, p);
-        sentinelClick();
-        if (const int between = client.pressesBefore("right"); between >= 0) return between > 0;
-    }
-    throw std::runtime_error("a click at " + std::to_string(sentinel.x) + ", " + std::to_string(sentinel.y) +
-                             ", where clicks reach the window, did not reach it");
+    return clickReachesBetweenSentinels(
+        [&](Point at, bool right) {
+            compositor.pointerTo(at.x, at.y);
+            compositor.button(true, right);
+            compositor.button(false, right);
+        },
+        [&] { return client.pressesBefore("right"); }, p, sentinel);
 }
 
 }  // namespace e2e

@@ -12,8 +12,9 @@ std::unique_ptr<Compositor> startCompositor(const Session& session, const std::s
     const int width = session.scale == 1 ? WaylandSession::kWidth : 3840;
     const int height = session.scale == 1 ? WaylandSession::kHeight : 2160;
     switch (session.desktop) {
-        case Desktop::KWin:
-        case Desktop::KWinTrixie: return std::make_unique<KWin>(width, height, root, session.scale);
+        case Desktop::KWin: return std::make_unique<KWin>(KWin::Generation::Plasma5, width, height, root, session.scale);
+        case Desktop::KWinTrixie:
+            return std::make_unique<KWin>(KWin::Generation::Plasma6, width, height, root, session.scale);
         case Desktop::SwayNested:
             return std::make_unique<Sway>(width, height, Sway::XWayland::off, root, Sway::Output::nested,
                                           session.scale);

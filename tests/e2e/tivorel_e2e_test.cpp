@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "mascot_places.h"
+#include "sentinel_clicks.h"
 #include "tivorel_site_url.h"
 #include "uniform_blocks.h"
 #include "x_desktop.h"
@@ -96,8 +97,8 @@ protected:
         const Rect m = desktop->rootRect(mascot);
         const Rect lower{m.x, m.y + px(120), m.width, px(120)};
         const std::vector<std::uint32_t> first = desktop->grab(lower);
-        eventually([] { return false; }, 300);
-        const std::vector<std::uint32_t> second = desktop->grab(lower);
+        std::vector<std::uint32_t> second;
+        eventually([&] { return (second = desktop->grab(lower)) != first; }, 1000);  // the next picture
         const auto opaqueAround = [&](int cx, int cy) {
             for (int y = cy - 6; y <= cy + 6; ++y)
                 for (int x = cx - 6; x <= cx + 6; ++x)
@@ -111,6 +112,18 @@ protected:
         return {0, 0};
     }
     void moveTo(int x, int y) { desktop->movePointer(x, y); }
+    // Whether a click at `p` reaches the green window, told between two
+    // sentinel clicks on it (see sentinel_clicks.h): near its top-left
+    // corner, under the snow alone.
+    bool clickReaches(Point p) {
+        const Rect u = desktop->rootRect(under);
+        return clickReachesBetweenSentinels(
+            [&](Point at, bool right) {
+                moveTo(at.x, at.y);
+                desktop->click(right);
+            },
+            [&] { return desktop->leftPressesBeforeRight(under); }, p, {u.x + px(20), u.y + px(20)});
+    }
     void moveToIcon(int iconX) {
         const Rect m = desktop->rootRect(mascot);
         moveTo(m.x + px(iconX), m.y + px(kIconY));
@@ -172,10 +185,23 @@ TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
     EXPECT_EQ(dim, 0u) << "grey or dark pixels among " << snow << " snow pixels";
     EXPECT_EQ(desktop->findProgramWindow(desktop->width(), desktop->height()), None);
 
-    // Behind the green window: none of its pixels turn white.
+    // Behind the green window: none of its pixels turn white while the
+    // snow falls on, for as many steps as the sky is seen to change.
     const Rect u = desktop->rootRect(under);
     const Rect green{u.x, u.y, 100, u.height};  // left of the mascot
-    EXPECT_FALSE(eventually([&] { return greenShare(green) < 1.0; }, 1500)) << "snow over the green window";
+    const Rect band{0, 0, 1200, 300};          // of the sky
+    std::vector<std::uint32_t> last = desktop->grab(band);
+    int steps = 0;
+    double greenLeft = 1.0;
+    ASSERT_TRUE(eventually([&] {
+        if ((greenLeft = greenShare(green)) < 1.0) return true;
+        std::vector<std::uint32_t> now = desktop->grab(band);
+        steps += now != last;
+        last = std::move(now);
+        return steps >= 10;
+    })) << "the snow stopped after "
+        << steps << " steps";
+    EXPECT_EQ(greenLeft, 1.0) << "snow over the green window";
 
     // Stopped from outside, the program takes its snow away as it ends.
     kill(desktop->program().pid(), SIGTERM);
@@ -185,21 +211,10 @@ TEST_P(TivorelOnX, WithoutACompositorTheSnowFallsWhiteOnTheDesktop) {
 }
 
 TEST_P(TivorelOnX, ClicksPassThroughTheSnowAndTransparentPixelsButNotRabbits) {
-    desktop->takePress(under);
     const Rect m = desktop->rootRect(mascot);
-
-    moveTo(m.x - px(50), m.y + px(100));  // under the snow only
-    desktop->click();
-    EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "the snow took the click";
-
-    moveTo(m.x + px(8), m.y + px(8));  // a transparent corner of the mascot
-    desktop->click();
-    EXPECT_TRUE(eventually([&] { return desktop->takePress(under); })) << "a transparent pixel took the click";
-
-    const Point rabbit = rabbitPoint();
-    moveTo(rabbit.x, rabbit.y);
-    desktop->click();
-    EXPECT_FALSE(eventually([&] { return desktop->takePress(under); }, 500)) << "a click fell through a rabbit";
+    EXPECT_TRUE(clickReaches({m.x - px(50), m.y + px(100)})) << "the snow took the click";
+    EXPECT_TRUE(clickReaches({m.x + px(8), m.y + px(8)})) << "a transparent corner of the mascot took the click";
+    EXPECT_FALSE(clickReaches(rabbitPoint())) << "a click fell through a rabbit";
 }
 
 TEST_P(TivorelOnX, HoverShowsThePanelAndTheIconsTooltips) {
@@ -262,16 +277,19 @@ TEST_P(TivorelOnX, AnInstantClickOnTheCrossEndsTheProgram) {
 // A click is no drag: a quick tap's release may come before the window
 // manager could take the move over, and a move that missed it would follow
 // the pointer with no button held.
+// Told once the program has seen the pointer leave: its hover panel goes,
+// which a move that follows the pointer would not let happen.
 TEST_P(TivorelOnX, InstantClicksOnARabbitLeaveNoMoveRunning) {
     const Point home = mascotCorner();
     const Point rabbit = rabbitPoint();
     for (int click = 0; click < 5; ++click) {
-        moveTo(rabbit.x, rabbit.y);
+        hoverAt(rabbit);
         desktop->instantClick();
-        moveTo(rabbit.x - 60, rabbit.y - 40);  // still over the green window
-        EXPECT_FALSE(eventually([&] { return mascotCorner() != home; }, 400))
-            << "click " << click << ": the mascot follows the pointer to " << mascotCorner().x << ", "
-            << mascotCorner().y;
+        moveTo(home.x - px(50), rabbit.y);  // left of the mascot, over the green window
+        EXPECT_TRUE(eventually([&] { return cornerClear() || mascotCorner() != home; }))
+            << "click " << click << ": the panel stayed";
+        EXPECT_EQ(mascotCorner(), home) << "click " << click << ": the mascot follows the pointer to "
+                                        << mascotCorner().x << ", " << mascotCorner().y;
         if (mascotCorner() != home) return;  // the next clicks would land elsewhere
     }
 }
@@ -283,6 +301,8 @@ TEST_P(TivorelOnX, ClickingARabbitLeavesTheFocusWhereItWas) {
     const Point rabbit = rabbitPoint();
     moveTo(rabbit.x, rabbit.y);
     desktop->personsClick();
+    // A time, not a sentinel: any click that could follow as one would move
+    // the focus itself, and nothing else tells that the press was handled.
     EXPECT_FALSE(eventually([&] { return desktop->focused() != under; }, 1000))
         << "the focus went to window " << desktop->focused();
 }
@@ -307,7 +327,9 @@ TEST_P(TivorelOnX, DraggingARabbitMovesTheMascot) {
     const Rect start = desktop->rootRect(mascot);
     const Point grip = rabbitPoint();
     hoverAt(grip);
-    // Up and left, still over the green window, so the panel stays visible to the test.
+    // Up and left, still over the green window, so the panel stays visible
+    // to the test; at a hand's pace, which is a time: the program takes a
+    // press for a drag once it has seen the press.
     desktop->pressButton();
     for (int step = 1; step <= 4; ++step) {
         eventually([] { return false; }, 100);
@@ -457,9 +479,12 @@ TEST(TivorelUnderAGrab, AMomentsGrabKeepsThePanelALongerOneHidesItUntilItEnds) {
         XUngrabPointer(d, CurrentTime);
         XSync(d, False);
     };
+    // A moment's grab: its length is the point, nothing to wait for.
     grab();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ungrab();
+    // The program's grace for a grab is a time of its own: only waiting
+    // well past it shows that the panel was kept.
     EXPECT_FALSE(eventually([&] { return !panelShown(); }, 1000)) << "a moment's grab took the panel down";
 
     grab();
@@ -502,6 +527,7 @@ constexpr Rect kIcons{0, 0, 200, 400};
 constexpr Rect kFirstIcon{0, 0, 130, 110};  // with its highlight once selected
 constexpr Rect kBare{400, 0, 1000, 700};
 
+// Between shots whose distance in time is what they compare.
 void pause(int ms) {
     eventually([] { return false; }, ms);
 }

@@ -14,11 +14,14 @@ namespace {
 
 constexpr std::uint32_t kPanelGrey = 0x303030;
 
-// In the corner, clear of the panel where there is one, and above a native
+// In the corner, of its size, clear of the panel where there is one, and above a native
 // window opened later too, with the snow over it where it snows: from the
 // top, and over the whole output once the first flakes have fallen so far.
 TEST_P(TivorelOnWayland, ShowsInTheCornerClearOfThePanelAndAboveWindowsOpenedLater) {
     expectMascotAt(home(), *before);
+    // Its size told by clicks, also where no screenshot can show it: a
+    // mascot drawn too big would put rabbits just left of its box.
+    EXPECT_TRUE(clickReaches(*before, {home().x - px(20), rabbitPoint().y})) << "rabbits left of the mascot's box";
     expectClearOfThePanel("the rabbits lie over the panel");
     const std::unique_ptr<Client> after = openLaterWindow();
     expectMascotAt(home(), *after);
@@ -141,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Session{Desktop::Sway, 1, "Sway"}, Session{Desktop::KWin, 1, "KWin"},
                       Session{Desktop::SwayTrixie, 1, "SwayTrixie"}, Session{Desktop::KWinTrixie, 1, "KWinTrixie"},
                       Session{Desktop::Sway, 2, "SwayAt2"}, Session{Desktop::Sway, 1.5, "SwayAt1_5"},
-                      Session{Desktop::KWin, 1.5, "KWinAt1_5"}, Session{Desktop::SwayTrixie, 1.5, "SwayTrixieAt1_5"},
+                      Session{Desktop::KWin, 1.5, "KWinAt1_5"}, Session{Desktop::KWinTrixie, 1.5, "KWinTrixieAt1_5"},
+                      Session{Desktop::SwayTrixie, 1.5, "SwayTrixieAt1_5"},
                       Session{Desktop::Mutter43, 1, "Mutter43"}, Session{Desktop::Mutter48, 1, "Mutter48"},
                       Session{Desktop::Mutter48, 2, "Mutter48At2x"}, Session{Desktop::Shell43, 1, "Shell43"},
                       Session{Desktop::Shell43WithoutExtension, 1, "Shell43WithoutExtension"}),

@@ -362,12 +362,20 @@ Window Desktop::makeSolidWindow(Rect rect, unsigned long rgb) {
     return w;
 }
 
-bool Desktop::takePress(Window w) {
-    XSync(m_display, False);
-    XEvent e;
-    bool pressed = false;
-    while (XCheckWindowEvent(m_display, w, ButtonPressMask, &e)) pressed = true;
-    return pressed;
+int Desktop::leftPressesBeforeRight(Window w, int ms) {
+    int left = 0;
+    const bool came = eventually(
+        [&] {
+            XSync(m_display, False);
+            XEvent e;
+            while (XCheckWindowEvent(m_display, w, ButtonPressMask, &e)) {
+                if (e.xbutton.button == Button3) return true;
+                if (e.xbutton.button == Button1) ++left;
+            }
+            return false;
+        },
+        ms);
+    return came ? left : -1;
 }
 
 void Desktop::focus(Window w) {
@@ -515,23 +523,23 @@ void Desktop::movePointer(int x, int y) const {
         xdotool({"mousemove", std::to_string(x), std::to_string(y)});
 }
 
-void Desktop::pressButton() const {
+void Desktop::pressButton(bool right) const {
     if (m_sway)
-        m_sway->button(true);
+        m_sway->button(true, right);
     else
-        xdotool({"mousedown", "1"});
+        xdotool({"mousedown", right ? "3" : "1"});
 }
 
-void Desktop::releaseButton() const {
+void Desktop::releaseButton(bool right) const {
     if (m_sway)
-        m_sway->button(false);
+        m_sway->button(false, right);
     else
-        xdotool({"mouseup", "1"});
+        xdotool({"mouseup", right ? "3" : "1"});
 }
 
-void Desktop::click() const {
-    pressButton();
-    releaseButton();
+void Desktop::click(bool right) const {
+    pressButton(right);
+    releaseButton(right);
 }
 
 void Desktop::instantClick() const {
@@ -543,6 +551,7 @@ void Desktop::instantClick() const {
 
 void Desktop::personsClick() const {
     pressButton();
+    // The hold itself is what a person's click is: nothing to wait for.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     releaseButton();
 }

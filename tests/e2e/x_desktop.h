@@ -106,7 +106,9 @@ public:
     Window makeSolidWindow(Rect rect, unsigned long rgb);
     // Gives the desktop (the root window) a plain colour, painted at once.
     void setRootBackground(unsigned long rgb);
-    bool takePress(Window w);  // a button press reached `w` since the last call
+    // Waits for the next press of the right button on `w`: how many presses
+    // of the left came before it, or -1 when it does not come within `ms`.
+    int leftPressesBeforeRight(Window w, int ms = 8000);
     // Gives `w` the keyboard focus as a user would: through the window
     // manager where one runs. The window that has the focus now.
     void focus(Window w);
@@ -128,12 +130,12 @@ public:
     // The whole screen as a PNG, for people to look at (X servers: import).
     void saveScreenshot(const std::string& path) const;
 
-    // The pointer and its first button, as a user's mouse moves them: xdotool
-    // on X servers, sway's own cursor under Wayland.
+    // The pointer and its left button (or the right one), as a user's mouse
+    // moves them: xdotool on X servers, sway's own cursor under Wayland.
     void movePointer(int x, int y) const;
-    void pressButton() const;
-    void releaseButton() const;
-    void click() const;
+    void pressButton(bool right = false) const;
+    void releaseButton(bool right = false) const;
+    void click(bool right = false) const;
     // A press and release sent at once, as a quick touchpad tap gives them;
     // and the button held as long as a person's click holds it.
     void instantClick() const;
