@@ -47,9 +47,12 @@ check "WAYLAND_DISPLAY=$long XDG_RUNTIME_DIR=$scratch" \
       "$wayland \"$long\": the socket's path is longer than 107 bytes; $no_x"
 check "WAYLAND_DISPLAY=/$long" \
       "$wayland \"/$long\": the socket's path is longer than 107 bytes; $no_x"
-# An X display named but not there is told as such.
-check "WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$scratch/stale DISPLAY=:97" \
-      "$wayland \"wayland-0\": $scratch/stale/wayland-0: Connection refused; cannot open display \":97\""
+# An X display named but not there is told as such: a number no X server
+# of this machine has taken (tests start servers of their own meanwhile).
+absent=9997
+while [ -e "/tmp/.X11-unix/X$absent" ] || [ -e "/tmp/.X$absent-lock" ]; do absent=$((absent + 1)); done
+check "WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$scratch/stale DISPLAY=:$absent" \
+      "$wayland \"wayland-0\": $scratch/stale/wayland-0: Connection refused; cannot open display \":$absent\""
 # Neither desktop named: only X11 is tried (libwayland's default socket may
 # be a stray one in an X session).
 check "" "tivorel: $no_x"
