@@ -35,7 +35,6 @@ void screenChanged(double scale) {
     SpareSections::instance().clear();
     ++g_screenChanges;
     g_bitmapScale = scale > 0 ? scale : 1;
-    drawMemo().setBudget(DrawMemo::budgetAt(g_bitmapScale));
 }
 
 Gdiplus::Status statusFromCairo(cairo_status_t status) {
