@@ -28,8 +28,8 @@ namespace Gdiplus {
 struct ImagePixels {
     // At `density`; null while it is let go of (see above).
     cairo_surface_t* surface;
-    double density = 1;        // device pixels per program pixel in `surface`
-    int width = 0;             // program pixels
+    double density = 1;  // device pixels per program pixel in `surface`
+    int width = 0;       // program pixels
     int height = 0;
     // The stream `surface` was decoded from, held by its Image, while
     // `surface` holds nothing else: it may be let go of and decoded again.
