@@ -23,12 +23,13 @@ namespace {
 // fills as well, since rarer draws keep coming); a picture drawn at ever
 // new angles costs no more than this.
 constexpr std::size_t kBudget = 18u << 20;
-// On a denser screen each result takes the square of the scale in pixels:
-// at 3840 x 2160 and scale 2 (BM_OverlayTick/1920/1080/200) the same share
-// is kept with four times the budget (93 % with 72 MiB, 92 % with 54, 59 %
-// with 36). Above scale 2 the budget stops growing: the memory counts more
-// there than the turns it saves.
-constexpr double kMostScaleBudgeted = 2;
+// The same budget at every scale. On a denser screen each result takes
+// the square of the scale in pixels, and the working set with it: at
+// 3840 x 2160 and scale 2 (BM_OverlayTick/1920/1080/200) 93 % are found
+// with 72 MiB, 59 % with 36 and 38 % with 18, and each draw found saves
+// about as much as any other. Growing the budget with the scale would take
+// half again the program's memory there to save a tenth of a core; the
+// share of the working set that this budget keeps still pays its way.
 // A flake's result is a few KiB; one of 256 x 256 pixels is worth a place,
 // anything larger is drawn each time rather than crowd out hundreds.
 constexpr std::size_t kEntryCap = 256u * 256u * 4u;
@@ -237,11 +238,6 @@ void DrawMemo::clear() {
     m_entries.clear();
     m_last = m_entries.end();
     m_bytes = 0;
-}
-
-std::size_t DrawMemo::budgetAt(double scale) {
-    const double s = std::clamp(scale, 1.0, kMostScaleBudgeted);
-    return static_cast<std::size_t>(static_cast<double>(kBudget) * s * s);
 }
 
 DrawMemo& drawMemo() {

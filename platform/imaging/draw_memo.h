@@ -108,8 +108,6 @@ public:
     // Takes effect as results are next kept; tests shrink it so that
     // results are dropped and made again.
     void setBudget(std::size_t budget) { m_budget = budget; }
-    // The budget that keeps the overlay's working set on a screen of this scale.
-    static std::size_t budgetAt(double scale);
     std::uint64_t hits() const { return m_hits; }
     std::uint64_t misses() const { return m_misses; }
 

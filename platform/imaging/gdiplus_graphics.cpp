@@ -216,7 +216,11 @@ Graphics::Graphics(Image* image) {
         SetStatus(InvalidParameter);
         return;
     }
-    cairo_surface_t* picture = image->m_pixels->surface;
+    cairo_surface_t* picture = image->m_pixels->toDrawOn();
+    if (!picture) {
+        SetStatus(OutOfMemory);
+        return;
+    }
     m_target = new (std::nothrow) Target(nullptr, cairo_surface_reference(picture), image->m_pixels->density);
     if (!m_target) {
         cairo_surface_destroy(picture);
@@ -246,6 +250,7 @@ Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
         scale = dib->scale();
     }
     cairo_surface_t* source = image->m_pixels->forScale(scale);
+    if (!source) return SetStatus(OutOfMemory);
     const Draw d = inDevicePixels({m_target->world, x, y, width, height}, scale);
     if (d.width <= 0 || d.height <= 0) return Ok;
     const Status status = dib ? drawOnSection(dib, d.world, source, d.x, d.y, d.width, d.height)

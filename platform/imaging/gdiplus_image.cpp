@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "imaging/decoded_art.h"
 #include "imaging/device_pixels.h"
 #include "imaging/image_pixels.h"
 #include "imaging/imaging_library.h"
@@ -47,41 +48,6 @@ bool headerWithinLimit(IStream* stream) {
     return bigEndian(header + 16) <= kMaxSide && bigEndian(header + 20) <= kMaxSide;
 }
 
-// The PNG read by `read` as an ARGB32 surface (possibly a Cairo error
-// surface). Opaque and grey PNGs decode to other formats, so those are
-// painted onto an ARGB32 surface.
-cairo_surface_t* decodePng(cairo_read_func_t read, void* closure) {
-    cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(read, closure);
-    if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS ||
-        cairo_image_surface_get_format(decoded) == CAIRO_FORMAT_ARGB32) {
-        return decoded;
-    }
-    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(decoded),
-                                                       cairo_image_surface_get_height(decoded));
-    cairo_t* cr = cairo_create(argb);
-    cairo_set_source_surface(cr, decoded, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(decoded);
-    return argb;
-}
-
-// A PNG in memory, read from the front.
-struct MemoryPng {
-    const unsigned char* at;
-    std::size_t left;
-};
-
-cairo_status_t readMemory(void* closure, unsigned char* data, unsigned int length) {
-    auto* png = static_cast<MemoryPng*>(closure);
-    if (length > png->left) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, png->at, length);
-    png->at += length;
-    png->left -= length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 // The embedded art's pictures are far smaller than this; a stream longer
 // than it is no picture of the program's, so its denser drawings are not
 // looked for.
@@ -120,40 +86,86 @@ ImagePixels* adoptSurface(cairo_surface_t* surface, double density, int width, i
 }  // namespace
 
 ImagePixels::~ImagePixels() {
-    platform::SurfacePool::instance().give(surface);
+    if (surface) platform::SurfacePool::instance().give(surface);
     for (Denser& d : denser)
-        if (d.surface) platform::SurfacePool::instance().give(d.surface);
+        if (d.surface) cairo_surface_destroy(d.surface);
+}
+
+std::size_t ImagePixels::pick(double scale) const {
+    if (density >= scale || denser.empty()) return denser.size();
+    for (std::size_t i = 0; i < denser.size(); ++i)
+        if (denser[i].png.density >= scale) return i;
+    return denser.size() - 1;
+}
+
+cairo_surface_t* ImagePixels::held(std::size_t index) {
+    if (index == denser.size()) {
+        if (!surface && decodedFrom) {
+            LARGE_INTEGER start{0};
+            if (FAILED(decodedFrom->Seek(start, STREAM_SEEK_SET, nullptr))) return nullptr;
+            cairo_surface_t* decoded = platform::decodePng(readStream, decodedFrom);
+            if (cairo_surface_status(decoded) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(decoded);
+                return nullptr;
+            }
+            platform::renewPictureState(decoded, false);
+            surface = decoded;
+        }
+        return surface;
+    }
+    Denser& d = denser[index];
+    if (!d.surface && !d.unusable) {
+        cairo_surface_t* decoded = platform::sharedDecoding(d.png.bytes, d.png.size);
+        const bool fits = cairo_surface_status(decoded) == CAIRO_STATUS_SUCCESS &&
+                          cairo_image_surface_get_width(decoded) == platform::deviceSize(width, d.png.density) &&
+                          cairo_image_surface_get_height(decoded) == platform::deviceSize(height, d.png.density);
+        // Art that does not decode, or not at its size, is never drawn: the
+        // picture itself serves in its place. Without memory to decode it,
+        // it is tried again at the next draw.
+        if (fits)
+            d.surface = decoded;
+        else {
+            d.unusable = cairo_surface_status(decoded) != CAIRO_STATUS_NO_MEMORY;
+            cairo_surface_destroy(decoded);
+        }
+    }
+    return d.surface;
+}
+
+void ImagePixels::keepOnlyFor(double screenScale) {
+    std::size_t kept = pick(screenScale);
+    // A drawing that cannot be had is no reason to let go of the others.
+    if (!held(kept)) return;
+    for (std::size_t i = 0; i < denser.size(); ++i)
+        if (i != kept && denser[i].surface) {
+            cairo_surface_destroy(denser[i].surface);
+            denser[i].surface = nullptr;
+        }
+    if (kept != denser.size() && decodedFrom && surface) {
+        platform::SurfacePool::instance().give(surface);
+        surface = nullptr;
+    }
 }
 
 cairo_surface_t* ImagePixels::forScale(double scale) {
-    std::size_t pick = denser.size();  // none: the picture itself
-    if (density < scale && !denser.empty()) {
-        pick = denser.size() - 1;
-        for (std::size_t i = 0; i < denser.size(); ++i) {
-            if (denser[i].png.density >= scale) {
-                pick = i;
-                break;
-            }
-        }
+    if (m_screensSeen != platform::screenChanges()) {
+        m_screensSeen = platform::screenChanges();
+        keepOnlyFor(platform::bitmapScale());
     }
-    if (pick == denser.size()) return surface;
-    Denser& d = denser[pick];
-    if (!d.surface) {
-        MemoryPng png{d.png.bytes, d.png.size};
-        d.surface = decodePng(readMemory, &png);
-        const bool fits = cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS &&
-                          cairo_image_surface_get_width(d.surface) == platform::deviceSize(width, d.png.density) &&
-                          cairo_image_surface_get_height(d.surface) == platform::deviceSize(height, d.png.density);
-        if (fits)
-            platform::renewPictureState(d.surface, false);
-        else {
-            // Art that does not decode, or not at its size, is never drawn:
-            // the picture itself serves at every scale.
-            cairo_surface_destroy(d.surface);
-            d.surface = cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0);
-        }
-    }
-    return cairo_surface_status(d.surface) == CAIRO_STATUS_SUCCESS ? d.surface : surface;
+    const std::size_t wanted = pick(scale);
+    if (cairo_surface_t* picture = held(wanted)) return picture;
+    // Unusable art, or no memory to decode: the picture itself, else
+    // whatever drawing is held.
+    if (cairo_surface_t* picture = held(denser.size())) return picture;
+    for (Denser& d : denser)
+        if (d.surface) return d.surface;
+    return nullptr;
+}
+
+cairo_surface_t* ImagePixels::toDrawOn() {
+    cairo_surface_t* picture = held(denser.size());
+    if (picture) decodedFrom = nullptr;  // what is drawn on it is no longer its PNG's
+    return picture;
 }
 
 Image::Image(IStream* stream, BOOL) {
@@ -171,12 +183,13 @@ Image::Image(IStream* stream, BOOL) {
     Status status = UnknownImageFormat;
     if (SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) && headerWithinLimit(stream) &&
         SUCCEEDED(stream->Seek(start, STREAM_SEEK_SET, nullptr))) {
-        cairo_surface_t* decoded = decodePng(readStream, stream);
+        cairo_surface_t* decoded = platform::decodePng(readStream, stream);
         const bool ok = cairo_surface_status(decoded) == CAIRO_STATUS_SUCCESS;
         m_pixels = adoptSurface(decoded, 1, ok ? cairo_image_surface_get_width(decoded) : 0,
                                 ok ? cairo_image_surface_get_height(decoded) : 0, false, status);
     }
     if (m_pixels) {
+        m_pixels->decodedFrom = stream;
         try {
             for (const platform::DenserPng& png : denserArtOn(stream)) m_pixels->denser.push_back({png});
         } catch (const std::bad_alloc&) {

@@ -14,6 +14,7 @@ namespace {
 
 int startedCount = 0;  // start-ups not yet matched by a shut-down
 double g_bitmapScale = 1;
+std::uint64_t g_screenChanges = 1;
 
 }  // namespace
 
@@ -29,10 +30,11 @@ bool imagingCallAllowed() {
 }
 
 double bitmapScale() { return g_bitmapScale; }
+std::uint64_t screenChanges() { return g_screenChanges; }
 void screenChanged(double scale) {
     SpareSections::instance().clear();
+    ++g_screenChanges;
     g_bitmapScale = scale > 0 ? scale : 1;
-    drawMemo().setBudget(DrawMemo::budgetAt(g_bitmapScale));
 }
 
 Gdiplus::Status statusFromCairo(cairo_status_t status) {

@@ -2,6 +2,8 @@
 // The imaging library's started state, shared by its classes.
 #include <cairo.h>
 
+#include <cstdint>
+
 #include "platform/gdiplus.h"
 
 namespace platform {
@@ -16,9 +18,11 @@ double bitmapScale();
 // The screen the program draws for is new, or changed its size or scale:
 // the spare sections, of a size that does not come back, go; new bitmaps
 // are made at the scale, so that what the program draws on one shows at
-// the screen's own pixels; the memo's budget follows it, since the flakes'
-// turns take the square of it in pixels.
+// the screen's own pixels.
 void screenChanged(double scale);
+// How many times the screen has changed, counting the first screen as one:
+// decoded images keep what they draw from for the screen they last saw.
+std::uint64_t screenChanges();
 
 // The library's status for a Cairo error.
 Gdiplus::Status statusFromCairo(cairo_status_t status);

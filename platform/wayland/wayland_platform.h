@@ -41,6 +41,7 @@
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -56,13 +57,16 @@
 
 namespace platform::wayland {
 
-// Two buffers let the program draw while the compositor reads the other;
-// a third and a fourth serve a compositor that holds on to both for a while.
+// A window draws into a buffer the compositor has let go of. One is enough
+// where the compositor lets go of each at its commit (it copied the pixels);
+// a second is made while it holds the first (it reads the buffer itself,
+// until the next commit), a third and a fourth while it holds on to more.
+// Once more than one is free, the others go: at 4K one buffer is 32 MiB.
 inline constexpr std::size_t kMostBuffers = 4;
 
 // A wl_shm buffer of a window's size, mapped on our side.
 struct Buffer {
-    wl_buffer* buffer = nullptr;
+    wl_buffer* buffer = nullptr;  // null: not made
     std::uint32_t* pixels = nullptr;
     std::size_t bytes = 0;
     bool busy = false;  // attached, and not released: the compositor may read it
@@ -145,7 +149,7 @@ struct WaylandWindow final : BackendWindow {
     double bufferScale = 1;                  // the scale the program drew them at
     bool scalingStale = true;                // the pending frame must say its buffer's scale
 
-    std::vector<Buffer> buffers;  // at most kMostBuffers, never moved once made
+    std::array<Buffer, kMostBuffers> buffers;  // never moved: listeners hold their addresses
     int pending = -1;        // the buffer holding a frame not yet committed, or -1
     int newest = -1;         // the buffer holding the newest frame, or -1
     // Presented since it was made or last hidden: it has a role whenever
@@ -267,6 +271,7 @@ private:
 
     // wayland_present.cpp
     int freeBuffer(WaylandWindow& w);
+    void freeBuffer(Buffer& b);
     void freeBuffers(WaylandWindow& w);
     void commitPending(WaylandWindow& w);
 

@@ -73,12 +73,26 @@ void catchUp(Buffer& buffer, int width, int height, const SurfaceView& surface, 
     cairo_surface_destroy(on);
 }
 
-// A buffer the compositor is not reading, other than the pending one; a new
-// one while there are fewer than kMostBuffers. -1 when there is none.
+// A buffer the compositor is not reading, other than the pending one: the
+// one with the newest frame if it is free (the least to catch up), and the
+// other free ones go; a new one while the compositor holds all that there
+// are, fewer than kMostBuffers. -1 when there is none.
 int WaylandBackend::freeBuffer(WaylandWindow& w) {
-    for (std::size_t i = 0; i < w.buffers.size(); ++i)
-        if (!w.buffers[i].busy && static_cast<int>(i) != w.pending) return static_cast<int>(i);
-    if (w.buffers.size() == kMostBuffers) return -1;
+    int chosen = -1, unmade = -1;
+    for (int i = 0; i < static_cast<int>(kMostBuffers); ++i) {
+        const Buffer& b = w.buffers[i];
+        if (!b.buffer) {
+            if (unmade < 0) unmade = i;
+        } else if (!b.busy && i != w.pending && (chosen < 0 || i == w.newest)) {
+            chosen = i;
+        }
+    }
+    if (chosen >= 0) {
+        for (int i = 0; i < static_cast<int>(kMostBuffers); ++i)
+            if (i != chosen && w.buffers[i].buffer && !w.buffers[i].busy && i != w.pending) freeBuffer(w.buffers[i]);
+        return chosen;
+    }
+    if (unmade < 0) return -1;
 
     const int stride = w.bufferWidth * 4;
     const std::size_t bytes = static_cast<std::size_t>(stride) * w.bufferHeight;
@@ -94,22 +108,25 @@ int WaylandBackend::freeBuffer(WaylandWindow& w) {
     }
     wl_shm_pool* pool = wl_shm_create_pool(m_shm, fd, static_cast<std::int32_t>(bytes));
     ::close(fd);  // the pool and our mapping keep the memory
-    if (w.buffers.empty()) w.buffers.reserve(kMostBuffers);  // listeners hold their addresses
-    Buffer& b = w.buffers.emplace_back();
+    Buffer& b = w.buffers[unmade];
+    b = Buffer{};
     b.buffer = wl_shm_pool_create_buffer(pool, 0, w.bufferWidth, w.bufferHeight, stride, WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
     b.pixels = static_cast<std::uint32_t*>(pixels);
     b.bytes = bytes;
     wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
-    return static_cast<int>(w.buffers.size()) - 1;
+    return unmade;
+}
+
+void WaylandBackend::freeBuffer(Buffer& b) {
+    wl_buffer_destroy(b.buffer);
+    munmap(b.pixels, b.bytes);
+    b = Buffer{};
 }
 
 void WaylandBackend::freeBuffers(WaylandWindow& w) {
-    for (Buffer& b : w.buffers) {
-        wl_buffer_destroy(b.buffer);
-        munmap(b.pixels, b.bytes);
-    }
-    w.buffers.clear();
+    for (Buffer& b : w.buffers)
+        if (b.buffer) freeBuffer(b);
     w.pending = -1;
     w.newest = -1;
 }

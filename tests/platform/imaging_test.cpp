@@ -421,6 +421,46 @@ TEST_F(DevicePixels, AWindowsSectionIsItsScreensDevicePixelsDrawnFromTheArtDrawn
     }
 }
 
+// Only what the screen's scale draws from stays decoded. At 2: the 2x
+// drawing, one decoding for all images of the same art, and the picture
+// itself let go of. Back at 1: the picture decoded again from its stream,
+// the same pixels, and the 2x drawing let go of. A picture drawn on holds
+// more than its PNG and is never let go of.
+TEST_F(DevicePixels, OnlyTheArtTheScreensScaleDrawsFromStaysDecoded) {
+    struct Peek : Image {
+        static Gdiplus::ImagePixels& of(const std::unique_ptr<Image>& image) { return *(*image.*&Peek::m_pixels); }
+    };
+    std::unique_ptr<Image> first = loadImage(L"TINY.PNG"), second = loadImage(L"TINY.PNG");
+    const auto drawBoth = [&](Graphics& g) {
+        g.DrawImage(first.get(), 0, 0, 4, 3);
+        g.DrawImage(second.get(), 4, 0, 4, 3);
+    };
+
+    desktop.changeScale(2);
+    platform::headless::Image shown = show({8, 3}, drawBoth);
+    EXPECT_EQ(shown.at(0, 0), tinyAt2x(0, 0));
+    EXPECT_EQ(shown.at(8, 0), tinyAt2x(0, 0));
+    ASSERT_EQ(Peek::of(first).denser.size(), 1u);
+    EXPECT_NE(Peek::of(first).denser[0].surface, nullptr);
+    EXPECT_EQ(Peek::of(first).denser[0].surface, Peek::of(second).denser[0].surface);
+    EXPECT_EQ(Peek::of(first).surface, nullptr);
+    EXPECT_EQ(Peek::of(second).surface, nullptr);
+
+    desktop.changeScale(1);
+    shown = show({8, 3}, drawBoth);
+    EXPECT_EQ(shown.at(0, 0), kRed);
+    EXPECT_EQ(shown.at(4, 0), kRed);
+    EXPECT_NE(Peek::of(first).surface, nullptr);
+    EXPECT_EQ(Peek::of(first).denser[0].surface, nullptr);
+
+    { Graphics onFirst(first.get()); }
+    desktop.changeScale(2);
+    shown = show({8, 3}, drawBoth);
+    EXPECT_EQ(shown.at(0, 0), tinyAt2x(0, 0));
+    EXPECT_NE(Peek::of(first).surface, nullptr);  // drawn on: kept
+    EXPECT_EQ(Peek::of(second).surface, nullptr);
+}
+
 // At 1.5 a program pixel is a pixel and a half: an upright picture goes to
 // the device pixel nearest its place and keeps its own pixels, never blurred
 // across two.

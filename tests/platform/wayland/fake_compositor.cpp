@@ -239,7 +239,31 @@ void FakeCompositor::commit(Surface& surface) {
     if (layer && !layer->acknowledged) fault("a buffer committed before the configure was acknowledged (" +
                                              layer->record.nameSpace + ")");
     if (layer && layer->acknowledged && !layer->record.closed) layer->record.shown = true;
-    wl_buffer_send_release(buffer);
+    if (buffer == surface.held) {
+        fault("a buffer attached again while the compositor held it");
+        return;
+    }
+    if (surface.held) {
+        wl_buffer_send_release(surface.held);
+        wl_list_remove(&surface.heldGone.link);
+        surface.held = nullptr;
+    }
+    if (!m_holdBuffers) {
+        wl_buffer_send_release(buffer);
+        return;
+    }
+    surface.held = buffer;
+    surface.heldGone.notify = [](wl_listener* listener, void*) {
+        Surface* held = wl_container_of(listener, held, heldGone);
+        held->held = nullptr;
+        wl_list_remove(&listener->link);
+    };
+    wl_resource_add_destroy_listener(buffer, &surface.heldGone);
+}
+
+void FakeCompositor::holdBuffers(bool hold) {
+    std::lock_guard lock(m_mutex);
+    m_holdBuffers = hold;
 }
 
 }  // namespace platform::wayland::test

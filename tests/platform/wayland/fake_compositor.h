@@ -10,7 +10,11 @@
 //   - a buffer committed before that configure is acknowledged is a fault;
 //   - an output that goes closes the layer surfaces on it, and one made on
 //     an output that has gone is closed at once;
-//   - frame callbacks are done, and buffers released, at each commit.
+//   - frame callbacks are done at each commit; buffers are released at
+//     each commit too (as wlroots does where it copies them into textures),
+//     or, after holdBuffers(true), only at the next commit of their surface
+//     (as wlroots' pixman renderer and KWin do, which read the buffer
+//     itself); a buffer attached again while held is a fault.
 #include <wayland-server-core.h>
 
 #include <cstdint>
@@ -47,7 +51,11 @@ public:
     };
     // Every layer surface made so far, in order.
     std::vector<Layer> layers() const;
-    // What a real compositor would have ended the connection for.
+    // Whether the buffer committed stays held until the surface's next
+    // commit; false at first.
+    void holdBuffers(bool hold);
+    // What a real compositor would have ended the connection for, or what
+    // it would have shown torn.
     std::vector<std::string> faults() const;
 
     // Server-side state; public for the request handlers in the .cpp.
@@ -64,6 +72,8 @@ public:
         wl_resource* attached = nullptr;  // the buffer of the next commit
         std::vector<wl_resource*> frames;
         LayerState* layer = nullptr;
+        wl_resource* held = nullptr;  // the buffer it reads, with holdBuffers(true)
+        wl_listener heldGone{};       // sets `held` to null when the client destroys it
     };
     struct LayerState {
         FakeCompositor* compositor;
@@ -97,6 +107,7 @@ private:
     std::deque<LayerState> m_layers;
     std::vector<std::string> m_faults;
     std::uint32_t m_serial = 0;
+    bool m_holdBuffers = false;
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -16,6 +16,7 @@
 #include "core/reset.h"
 #include "core/window_table.h"
 #include "fake_compositor.h"
+#include "wayland/wayland_platform.h"
 
 namespace {
 
@@ -130,6 +131,39 @@ TEST_F(WaylandOutputs, WindowsMoveToTheOutputLeftOrWaitForTheNextWithTheirFrames
         platform::resetCore();
         ASSERT_TRUE(settle([&] { return shownOn(output).empty(); })) << "the windows' layer surfaces stayed";
     }
+}
+
+// A window draws each frame into a buffer the compositor has let go of,
+// and keeps no more buffers than the compositor makes it: two where the
+// compositor reads the one it was given until the next comes, and one again
+// once it lets go of each at its commit. It never draws into one the
+// compositor holds.
+TEST_F(WaylandOutputs, AWindowKeepsASecondBufferOnlyWhileTheCompositorHoldsTheFirst) {
+    const HWND snow = window(WS_EX_TRANSPARENT | WS_EX_TOPMOST, 0, 0, kWidth, kHeight);
+    auto& part = static_cast<platform::wayland::WaylandWindow&>(*platform::findWindow(snow)->backend);
+    const auto counted = [&](bool (*which)(const platform::wayland::Buffer&)) {
+        return static_cast<std::size_t>(std::count_if(part.buffers.begin(), part.buffers.end(), which));
+    };
+    const auto made = [](const platform::wayland::Buffer& b) { return b.buffer != nullptr; };
+    const auto busy = [](const platform::wayland::Buffer& b) { return b.busy; };
+    struct Case {
+        const char* name;
+        bool held;            // until the next commit
+        std::size_t buffers;  // made, after a few frames
+    };
+    int tick = 0;
+    for (const Case c : {Case{"held until the next commit", true, 2}, Case{"let go of at each commit", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        compositor.holdBuffers(c.held);
+        for (int frame = 0; frame < 4; ++frame, ++tick) {
+            present(snow, 0xff000000 | static_cast<std::uint32_t>(tick));
+            // Shown, and what the compositor let go of heard.
+            ASSERT_TRUE(settle([&] { return part.pending < 0 && !part.frame && counted(busy) == (c.held ? 1u : 0u); }))
+                << "frame " << tick << " not shown";
+        }
+        EXPECT_EQ(counted(made), c.buffers);
+    }
+    EXPECT_EQ(compositor.faults(), std::vector<std::string>{});
 }
 
 }  // namespace
