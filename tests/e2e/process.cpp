@@ -126,8 +126,11 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
 
 Process::~Process() {
     if (waitExit(0) == -1) {
-        // The group while its leader is not yet reaped: its number is still ours.
-        const pid_t target = m_ownGroup ? -m_pid : m_pid;
+        // The group while its leader is not yet reaped: its number is still
+        // ours. A child that made itself a group's leader (setsid) ends with
+        // its group too: a compositor's helpers (sway's fork that waits for
+        // XWayland, XWayland itself) would outlive it.
+        const pid_t target = m_ownGroup || getpgid(m_pid) == m_pid ? -m_pid : m_pid;
         kill(target, SIGTERM);
         if (waitExit(3000) == -1) {
             kill(target, SIGKILL);
@@ -144,6 +147,9 @@ int Process::waitExit(int ms) {
             int status;
             if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
             m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            // What it left in a group it led ends now, while the group's
+            // number cannot yet belong to anyone else.
+            kill(-m_pid, SIGTERM);
             return true;
         },
         ms);
