@@ -200,13 +200,14 @@ DesktopUpdate planDesktopUpdate(const std::vector<DesktopPicture>& before, const
 
 // The surface as pictures. In a tick of snow every flake has moved, so
 // that is every picture.
-void DesktopSnow::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures) {
+void DesktopSnow::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures, double scale) {
     if (w.mapped) {
         XUnmapWindow(m_x.display, w.id);
         w.mapped = false;
     }
 
     // Where each picture shows on the window, if anywhere.
+    m_cutPictures.setBudget(static_cast<std::size_t>(kCutPicturesBudget * scale));
     m_cutPictures.beginUpdate();
     std::vector<DesktopPicture>& after = m_nextPictures;
     std::vector<const CutPicture*>& cuts = m_nextCuts;
@@ -229,10 +230,14 @@ void DesktopSnow::drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPi
 
 // Takes the desktop from the pictures shown to `after` (`cuts` their cuts),
 // and from what was painted over since. What went is cleared place by
-// place; what is drawn goes up at once, as the cut pictures copied into the
-// image at their places, later ones over earlier ones, and put through a
-// clip of where they show: one request for the server to work out a clip,
-// not one a picture.
+// place; what is drawn goes up band by band, as the cut pictures copied
+// into the image at their places, later ones over earlier ones, and put
+// through a clip of where they show: one request a band for the server to
+// work out a clip, not one a picture.
+//
+// Each band of the window goes through the same top rows of the image
+// (bandRows), so that only those are ever written: on a large screen the
+// rest of a screen-sized image would take tens of MiB.
 void DesktopSnow::showPicturesOnDesktop(X11Window& w, std::vector<DesktopPicture>& after,
                                         const std::vector<const CutPicture*>& cuts) {
     const DesktopUpdate update = planDesktopUpdate(m_pictures, after, w.width, w.height, m_repainted);
@@ -240,36 +245,59 @@ void DesktopSnow::showPicturesOnDesktop(X11Window& w, std::vector<DesktopPicture
     for (const RECT& r : update.clear)
         clearSnow(w.position.x + r.left, w.position.y + r.top, r.right - r.left, r.bottom - r.top);
 
-    std::vector<XRectangle>& clip = m_desktopClip;
-    clip.clear();
-    RECT box{w.width, w.height, 0, 0};  // around the clip
+    RECT drawn{w.width, w.height, 0, 0};  // around what is drawn
     for (std::size_t i : update.draw) {
         const RECT& shown = after[i].shown;
-        copyCut(*cuts[i], after[i].at, shown, *w.image, clip);
-        box = {std::min(box.left, shown.left), std::min(box.top, shown.top), std::max(box.right, shown.right),
-               std::max(box.bottom, shown.bottom)};
+        drawn = {std::min(drawn.left, shown.left), std::min(drawn.top, shown.top), std::max(drawn.right, shown.right),
+                 std::max(drawn.bottom, shown.bottom)};
     }
-    if (!clip.empty()) {
-        const Drawable target = snowDrawable();
-        const POINT at{w.position.x - snowOrigin().x, w.position.y - snowOrigin().y};
-        XSetClipRectangles(m_x.display, desktopGc(), at.x, at.y, clip.data(), static_cast<int>(clip.size()), Unsorted);
-        // The image's pixels at the desktop's depth: the same 32-bit words.
-        XImage desktopImage = *w.image;
-        desktopImage.depth = DefaultDepth(m_x.display, m_x.screen);
+    const int rows = bandRows(w);
+    const Drawable target = snowDrawable();
+    const POINT at{w.position.x - snowOrigin().x, w.position.y - snowOrigin().y};
+    // The image's pixels at the desktop's depth: the same 32-bit words.
+    XImage desktopImage = *w.image;
+    desktopImage.depth = DefaultDepth(m_x.display, m_x.screen);
+    std::vector<XRectangle>& clip = m_desktopClip;
+    for (LONG top = drawn.top; top < drawn.bottom; top += rows) {
+        const RECT band{0, top, w.width, std::min<LONG>(top + rows, drawn.bottom)};
+        clip.clear();
+        RECT box{w.width, rows, 0, 0};  // around the clip, in the band's rows of the image
+        for (std::size_t i : update.draw) {
+            const RECT& s = after[i].shown;
+            const RECT shown{s.left, std::max(s.top, band.top) - top, s.right, std::min(s.bottom, band.bottom) - top};
+            if (shown.top >= shown.bottom) continue;
+            copyCut(*cuts[i], {after[i].at.x, after[i].at.y - top}, shown, *w.image, clip);
+            box = {std::min(box.left, shown.left), std::min(box.top, shown.top), std::max(box.right, shown.right),
+                   std::max(box.bottom, shown.bottom)};
+        }
+        if (clip.empty()) continue;
+        // The band before has been read from the rows this one writes.
+        if (top > drawn.top && w.shared) XSync(m_x.display, False);
+        XSetClipRectangles(m_x.display, desktopGc(), at.x, at.y + top, clip.data(), static_cast<int>(clip.size()),
+                           Unsorted);
         if (w.shared) {
             XShmPutImage(m_x.display, target, desktopGc(), &desktopImage, box.left, box.top, at.x + box.left,
-                         at.y + box.top, box.right - box.left, box.bottom - box.top, False);
+                         at.y + top + box.top, box.right - box.left, box.bottom - box.top, False);
         } else {
             // Without shared memory the box would go whole through the
             // connection: only the pictures' places go.
             for (std::size_t i : update.draw) {
-                const RECT& r = after[i].shown;
-                XPutImage(m_x.display, target, desktopGc(), &desktopImage, r.left, r.top, at.x + r.left, at.y + r.top,
-                          r.right - r.left, r.bottom - r.top);
+                const RECT& s = after[i].shown;
+                const LONG y0 = std::max(s.top, band.top), y1 = std::min(s.bottom, band.bottom);
+                if (y0 < y1)
+                    XPutImage(m_x.display, target, desktopGc(), &desktopImage, s.left, y0 - top, at.x + s.left,
+                              at.y + y0, s.right - s.left, y1 - y0);
             }
         }
     }
     std::swap(m_pictures, after);  // the old list's memory serves the next update
+}
+
+// The rows of the image a band of the snow goes through: about
+// kDesktopBandBytes, the whole image on a small screen.
+int DesktopSnow::bandRows(const X11Window& w) {
+    const std::size_t row = static_cast<std::size_t>(w.image->bytes_per_line);
+    return static_cast<int>(std::clamp<std::size_t>(kDesktopBandBytes / row, 1, w.image->height));
 }
 
 // A place of the desktop (root coordinates) that the X server or the
@@ -332,7 +360,7 @@ void DesktopSnow::present(X11Window& w, const SurfaceView& surface, const DrawnA
     if (drawn.onlyPictures) {
         if (!showsPictures(w)) leave(w);  // what shows was drawn from the image
         if (!followDesktopWindow(w)) return;
-        drawPicturesOnDesktop(w, drawn.pictures);
+        drawPicturesOnDesktop(w, drawn.pictures, surface.scale);
         XSync(m_x.display, False);
         return;
     }
@@ -380,7 +408,8 @@ void DesktopSnow::leave(X11Window& w) {
     m_window = nullptr;
     m_repainted.clear();
     if (m_fromPictures) {
-        std::fill_n(w.image->data, static_cast<std::size_t>(w.image->bytes_per_line) * w.image->height, 0);
+        // Only the band's rows were written.
+        std::fill_n(w.image->data, static_cast<std::size_t>(w.image->bytes_per_line) * bandRows(w), 0);
         w.shown = DrawnArea{};
         m_fromPictures = false;
         m_pictures.clear();

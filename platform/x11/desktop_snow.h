@@ -30,8 +30,14 @@
 
 namespace platform::x11 {
 
-// What the cut flake pictures may take of our memory.
+// What the cut flake pictures may take of our memory at a scale of 1; at a
+// scale s, s times that. Their pixels grow with its square, and so would
+// the budget that keeps as many; a 3840 x 2160 screen at 2 then keeps half
+// as many, within the memory of a peer snow program there.
 inline constexpr std::size_t kCutPicturesBudget = 16u << 20;
+// What of the window's image a band of its snow goes through (see
+// showPicturesOnDesktop).
+inline constexpr std::size_t kDesktopBandBytes = 4u << 20;
 
 class DesktopSnow {
 public:
@@ -77,9 +83,11 @@ private:
     void takeDesktop(X11Window& w, bool fromPictures);
     void clearSnow(int rootX, int rootY, int width, int height);
     void drawOnDesktop(X11Window& w, const std::vector<XRectangle>& changed);
-    void drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures);
+    // At a scale of `scale`.
+    void drawPicturesOnDesktop(X11Window& w, const std::vector<PlacedPicture>& pictures, double scale);
     void showPicturesOnDesktop(X11Window& w, std::vector<DesktopPicture>& after,
                                const std::vector<const CutPicture*>& cuts);
+    static int bandRows(const X11Window& w);
     void snowPaintedOver(int rootX, int rootY, int width, int height);
 
     DesktopConnection m_x;

@@ -46,6 +46,8 @@ public:
     // is counted.
     const CutPicture* kept(std::uint64_t contents) const;
     void clear();
+    // A new budget, followed from the next cut made on.
+    void setBudget(std::size_t budget) { m_budget = budget; }
 
     std::uint64_t hits() const { return m_hits; }
     std::uint64_t misses() const { return m_misses; }
