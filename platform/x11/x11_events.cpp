@@ -42,8 +42,16 @@ void X11Backend::runOwnTimers() {
 
 void X11Backend::waitEvents(std::uint64_t deadline) {
     m_browser.reapFinished();
+    // The core looks for what is ready before each message it takes, a few
+    // times each wake-up, and the rabbits wake it a hundred times a second:
+    // a look that cannot wait reads the connection once a millisecond at
+    // most. What came since is read by the next wait, or the next look, and
+    // what we queued goes with it (Xlib's flush reads as well).
+    const std::uint64_t t = now();
+    const bool read = deadline > t || t != m_lastRead;
+    m_lastRead = t;
     // XPending sends what we queued and reads what the server sent.
-    while (!XPending(m_display)) {
+    while (read && !XPending(m_display)) {
         if (const int signal = takeStopSignal()) {
             PostQuitMessage(128 + signal);  // the shell's code for an end by that signal
             return;
@@ -73,8 +81,13 @@ void X11Backend::waitEvents(std::uint64_t deadline) {
             return;
         }
         if (ready == 0 && wait == timeout) return;
+        // Readable: one read takes what came. Another XPending would read
+        // again, and on every turn of the loop below once more, to find
+        // nothing there.
+        if ((fds[0].revents & POLLIN) && XEventsQueued(m_display, QueuedAfterReading)) break;
     }
-    while (XPending(m_display)) {
+    // What those reads brought, and what a round trip of a handler adds to it.
+    while (XEventsQueued(m_display, QueuedAlready)) {
         XEvent e;
         XNextEvent(m_display, &e);
         handle(e);

@@ -182,6 +182,7 @@ private:
     bool m_compositing = false;                 // a compositing manager blends our alpha
     bool m_insideWayland = false;               // the server is XWayland: a Wayland compositor manages
     std::vector<pollfd> m_pollFds;              // what the event loop waits on, kept from wait to wait
+    std::uint64_t m_lastRead = 0;               // when the event loop last read the connection (see waitEvents)
     std::uint64_t m_nextCompositorCheck = 0;    // on the now() clock
     RECT m_primary{};                           // the primary monitor, root coordinates
     std::optional<DesktopSnow> m_desktopSnow;   // while the connection is open
