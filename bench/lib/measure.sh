@@ -95,6 +95,9 @@ stop_all() {
     [ ${#pids[@]} -eq 0 ] || kill "${pids[@]}" 2>/dev/null || true
     for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
     wait 2>/dev/null || true
+    # A compositor ending on SIGTERM may start XWayland once more first;
+    # what is left of its group then waits for it for ever.
+    for group in "${groups[@]}"; do kill -KILL -- "-$group" 2>/dev/null || true; done
     [ ${#dirs[@]} -eq 0 ] || rm -rf "${dirs[@]}"
     pids=() groups=() dirs=()
 }

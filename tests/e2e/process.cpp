@@ -148,8 +148,10 @@ int Process::waitExit(int ms) {
             if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
             m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             // What it left in a group it led ends now, while the group's
-            // number cannot yet belong to anyone else.
-            kill(-m_pid, SIGTERM);
+            // number cannot yet belong to anyone else: killed, since a
+            // compositor ending on SIGTERM may start XWayland once more
+            // first, and that copy would wait for it for ever.
+            kill(-m_pid, SIGKILL);
             return true;
         },
         ms);
