@@ -45,29 +45,26 @@ fi
 columns=(client "X server" compositor "desktop program")
 extra_columns=("updates/s" "% of screen damaged per update")
 
-free_display() {
-    local n
-    for n in $(seq 90 190); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo ":$n"; return; }
-    done
-    echo "no free X display number" >&2
-    exit 1
-}
-
 # Starts the desktop `$desktop` and the program `$1` on it: counted are the
 # program, Xvfb, the compositor and the desktop program (0 for each one that
 # is not there). Its display is display_of[$1].
 declare -A display_of
 start() {
     local name=$1
-    local display
-    display=$(free_display)
-    display_of[$name]=$display
-    # -noreset: a server that no client holds would reset and lose the
-    # resources that xrdb loaded (tivorel@2 on the bare desktop).
-    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+    local display number
+    # The server takes the first free display number itself and tells it
+    # (-displayfd): two benchmarks at once never pick the same. -noreset: a
+    # server that no client holds would reset and lose the resources that
+    # xrdb loaded (tivorel@2 on the bare desktop).
+    number=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$number" >/dev/null 2>&1 &
     local xvfb=$! cm=0 icons=0
     pids+=($xvfb)
+    for _ in $(seq 50); do [ -s "$number" ] && break; sleep 0.1; done
+    display=:$(head -n 1 "$number")
+    rm -f "$number"
+    [ "$display" != : ] || { echo "Xvfb did not start" >&2; exit 1; }
+    display_of[$name]=$display
     for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     if [ "$desktop" != bare ]; then
         DISPLAY=$display openbox >/dev/null 2>&1 &
